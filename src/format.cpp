@@ -1,0 +1,82 @@
+// All-or-nothing formatting into caller buffers, and into fresh heap blocks.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "export.hpp"
+
+namespace {
+
+// Reported as the total when the formatter fails: no real length reaches it.
+constexpr size_t failed_total = static_cast<size_t>(-1);
+
+void report(size_t *total, size_t value) {
+    if (total)
+        *total = value;
+}
+
+}  // namespace
+
+extern "C" int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt,
+                        va_list ap) noexcept {
+    if (!buf || size == 0) {
+        const int n = vsnprintf(nullptr, 0, fmt, ap);
+        report(total, n < 0 ? failed_total : static_cast<size_t>(n));
+        return 0;
+    }
+    const char *end = static_cast<const char *>(memchr(buf, '\0', size));
+    if (!end) {
+        // No terminator within the buffer: repair it by cutting at its last
+        // byte, and only measure, since there is no room to append into.
+        const int n = vsnprintf(nullptr, 0, fmt, ap);
+        buf[size - 1] = '\0';
+        report(total, n < 0 ? failed_total : size - 1 + static_cast<size_t>(n));
+        return 0;
+    }
+    const size_t len = static_cast<size_t>(end - buf);
+    const size_t room = size - len;
+    // One pass, straight into the free room; a refusal only costs restoring
+    // the terminator over whatever cut piece (or failed partial text) landed.
+    const int n = vsnprintf(buf + len, room, fmt, ap);
+    if (n >= 0 && static_cast<size_t>(n) < room) {
+        report(total, len + static_cast<size_t>(n));
+        return n;
+    }
+    buf[len] = '\0';
+    report(total, n < 0 ? failed_total : len + static_cast<size_t>(n));
+    return 0;
+}
+
+extern "C" int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...) noexcept {
+    if (buf && size)
+        buf[0] = '\0';
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = vstrcatf(buf, size, total, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+extern "C" int asprintf(char **out, const char *fmt, ...) noexcept {
+    *out = nullptr;
+    va_list ap;
+    va_start(ap, fmt);
+    va_list again;
+    va_copy(again, ap);
+    int n = vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    if (n >= 0) {
+        char *block = static_cast<char *>(malloc(static_cast<size_t>(n) + 1));
+        if (!block) {
+            n = -1;
+        } else {
+            n = vsnprintf(block, static_cast<size_t>(n) + 1, fmt, again);
+            if (n < 0)
+                free(block);
+            else
+                *out = block;
+        }
+    }
+    va_end(again);
+    return n;
+}

@@ -1,0 +1,113 @@
+// Case-insensitive wildcard matching.
+//
+// Backtracking over the candidates of a literal run is what makes naive
+// matchers exponential.  Here it is never needed, which bounds the time by
+// text length times pattern length:
+//
+//  - A literal run followed by a wildcard only needs its leftmost occurrence.
+//    What follows starts with a wildcard run, whose question marks take the
+//    same number of bytes wherever it starts and whose star lets the text run
+//    on; so every continuation open from a later occurrence is open from the
+//    leftmost one too, at the same depth.
+//  - A literal run that ends the pattern fits only where it ends the text.
+//
+// So each literal run is searched once, and the worker recurses once per run.
+#include <string.h>
+
+#include "bytes.hpp"
+#include "export.hpp"
+
+namespace {
+
+// Each literal run after a wildcard is searched one level deeper; the run at
+// depth 15 can no longer be continued, so at most 14 of them can fit.
+constexpr int max_depth = 15;
+
+bool wildcard(char c) { return c == '*' || c == '?'; }
+
+// The pattern ends after `length` bytes or at a NUL, whichever is first.  Only
+// the remaining count is kept: `pattern + length` may not be a valid pointer.
+int stripat_r(const char *text, const char *pattern, size_t length, int depth) {
+    if (!pattern || !text || depth > max_depth)
+        return -1;
+    const tovan::Bytes b;
+
+    // Head: compared in place, up to the first wildcard.
+    for (;;) {
+        if (length == 0 || *pattern == '\0')
+            return *text ? -1 : 0;
+        const char p = *pattern;
+        if (p == '*')
+            break;
+        if (p == '?') {
+            if (!*text)
+                return -1;
+            ++text;
+            break;
+        }
+        if (b.space(p)) {
+            // One or more whitespace bytes of any kind fit a whitespace run.
+            if (!b.space(*text))
+                return -1;
+            do
+                ++text;
+            while (b.space(*text));
+            do {
+                ++pattern;
+                --length;
+            } while (length && b.space(*pattern));
+            continue;
+        }
+        if (!*text || b.upper(*text) != b.upper(p))
+            return -1;
+        ++text;
+        ++pattern;
+        --length;
+    }
+
+    // Wildcard run: the pattern stands on a wildcard already dealt with.
+    for (;;) {
+        ++pattern;
+        --length;
+        if (length == 0 || *pattern == '\0')
+            return 0;
+        if (*pattern == '*')
+            continue;
+        if (*pattern != '?')
+            break;
+        if (!*text)
+            return -1;
+        ++text;
+    }
+
+    // A literal run, at least one byte long.
+    size_t run = 1;
+    while (run < length && pattern[run] && !wildcard(pattern[run]))
+        ++run;
+    const char *rest = pattern + run;
+    const size_t rest_length = length - run;
+
+    const char *from = text;
+    if (rest_length == 0 || *rest == '\0') {
+        const size_t left = strlen(text);
+        if (left < run)
+            return -1;
+        from = text + (left - run);
+    }
+    const char *at = stristrn(from, pattern, run);
+    return at ? stripat_r(at + run, rest, rest_length, depth + 1) : -1;
+}
+
+}  // namespace
+
+extern "C" int stripat(const char *text, const char *pattern) noexcept {
+    if (!pattern)
+        return -1;
+    return stripat_r(text, pattern, strlen(pattern), 1);
+}
+
+extern "C" int stripatn(const char *text, const char *pattern, size_t n) noexcept {
+    if (!pattern)
+        return -1;
+    return stripat_r(text, pattern, n, 1);
+}
