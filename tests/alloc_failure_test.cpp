@@ -1,0 +1,262 @@
+// Allocation failure, injected: this program replaces malloc, calloc, realloc
+// and free with versions that forward to glibc's allocator unless told to
+// fail.  The memory checkers replace the allocator themselves (and the
+// injector would then do nothing), so it is built and run without them.
+#include <malloc.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <gtest/gtest.h>
+#include <tovan.h>
+
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void __libc_free(void *);
+}
+
+namespace {
+
+// Calls counted while armed; those numbered first..last (from 1) fail.
+struct Injector {
+    bool armed = false;
+    unsigned calls = 0, first = 0, last = 0;
+    unsigned mallocs = 0, callocs = 0, reallocs = 0, frees = 0;
+    unsigned injected = 0, injected_total = 0;
+    size_t last_size = 0;
+    void *freed = nullptr;
+    bool realloc_to_zero = false;
+    // Bytes a grown realloc() adds are filled with this, to show they are kept.
+    int grow_fill = -1;
+    // Blocks obtained while armed and not yet released.
+    void *live[64] = {};
+    unsigned live_count = 0;
+
+    bool should_fail() {
+        if (!armed)
+            return false;
+        ++calls;
+        if (calls < first || calls > last)
+            return false;
+        ++injected;
+        ++injected_total;
+        return true;
+    }
+    void obtained(void *p) {
+        if (armed && p && live_count < 64)
+            live[live_count++] = p;
+    }
+    void released(void *p) {
+        for (unsigned i = 0; i < live_count; ++i)
+            if (live[i] == p) {
+                live[i] = live[--live_count];
+                return;
+            }
+    }
+};
+Injector inject;
+
+// From now on, fail `count` requests starting with the `first`-th.
+void arm(unsigned first, unsigned count) {
+    Injector fresh;
+    fresh.armed = true;
+    fresh.first = first;
+    fresh.last = first + count - 1;
+    fresh.injected_total = inject.injected_total;
+    inject = fresh;
+}
+void disarm() { inject.armed = false; }
+constexpr unsigned forever = UINT32_MAX / 2;
+
+}  // namespace
+
+extern "C" void *malloc(size_t size) {
+    if (inject.armed)
+        ++inject.mallocs, inject.last_size = size;
+    void *p = inject.should_fail() ? nullptr : __libc_malloc(size);
+    inject.obtained(p);
+    return p;
+}
+
+extern "C" void *calloc(size_t n, size_t size) {
+    if (inject.armed)
+        ++inject.callocs, inject.last_size = n * size;
+    void *p = inject.should_fail() ? nullptr : __libc_calloc(n, size);
+    inject.obtained(p);
+    return p;
+}
+
+extern "C" void *realloc(void *p, size_t size) {
+    if (inject.armed) {
+        ++inject.reallocs;
+        inject.last_size = size;
+        inject.realloc_to_zero |= size == 0;
+    }
+    if (inject.should_fail())
+        return nullptr;
+    const size_t old = p ? malloc_usable_size(p) : 0;
+    void *q = __libc_realloc(p, size);
+    if (q && inject.armed) {
+        inject.released(p);
+        inject.obtained(q);
+        if (inject.grow_fill >= 0 && size > old)
+            memset(static_cast<char *>(q) + old, inject.grow_fill, size - old);
+    }
+    return q;
+}
+
+extern "C" void free(void *p) {
+    if (inject.armed && p) {
+        ++inject.frees;
+        inject.freed = p;
+        inject.released(p);
+    }
+    __libc_free(p);
+}
+
+namespace {
+
+TEST(AsprintfAllocation, FailureLeavesNullAndNothingAllocated) {
+    char *out = reinterpret_cast<char *>(1);
+    arm(1, forever);
+    const int n = asprintf(&out, "%s-%d", "text", 42);
+    disarm();
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_GE(inject.injected, 1u);
+    EXPECT_EQ(inject.frees, 0u);
+}
+
+TEST(AsprintfAllocation, AllocatesExactlyTheTextAndItsTerminator) {
+    char *out = nullptr;
+    arm(forever, 1);
+    const int n = asprintf(&out, "%s-%d", "text", 42);
+    disarm();
+    ASSERT_EQ(n, 7);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out, "text-42");
+    EXPECT_EQ(inject.mallocs + inject.callocs + inject.reallocs, 1u);
+    EXPECT_EQ(inject.last_size, 8u);
+    free(out);
+}
+
+// The k-th allocation fails, once and from then on, for every k until the
+// call needs no more: each run leaves null and no block, or the whole text.
+TEST(AsprintfAllocation, EveryAllocationCanFail) {
+    for (unsigned count : {1u, forever}) {
+        for (unsigned k = 1;; ++k) {
+            char *out = reinterpret_cast<char *>(1);
+            arm(k, count);
+            const int n = asprintf(&out, "%s|%*d|%ls", "abc", 300, 7, L"wide");
+            disarm();
+            if (n < 0) {
+                EXPECT_EQ(out, nullptr);
+                EXPECT_GE(inject.injected, 1u);
+                EXPECT_EQ(inject.live_count, 0u) << "leaked with allocation " << k << " failing";
+                continue;
+            }
+            EXPECT_EQ(inject.live_count, 1u) << "leaked with allocation " << k << " failing";
+            ASSERT_EQ(n, 3 + 1 + 300 + 1 + 4);
+            ASSERT_NE(out, nullptr);
+            EXPECT_EQ(strncmp(out, "abc|", 4), 0);
+            EXPECT_EQ(strcmp(out + n - 6, "7|wide"), 0);
+            free(out);
+            if (inject.injected == 0)
+                break;  // nothing left to fail
+        }
+    }
+}
+
+TEST(MemMallocExAllocation, FailingWithoutRetryStoresNothing) {
+    for (bool resize : {false, true}) {
+        void *block = resize ? malloc(16) : nullptr;
+        size_t got = 7;
+        arm(1, forever);
+        void *p = MemMallocEx(block, 32, &got, 0, 1);
+        disarm();
+        EXPECT_EQ(p, nullptr);
+        EXPECT_EQ(got, 7u);
+        EXPECT_EQ(inject.calls, 1u);
+        EXPECT_EQ(inject.frees, 0u) << "the caller's block was released";
+        free(block);
+    }
+}
+
+TEST(MemMallocExAllocation, RetryRepeatsUntilTheAllocatorGivesIn) {
+    for (bool resize : {false, true}) {
+        for (unsigned failures : {1u, 2u, 30u}) {
+            char *block = resize ? static_cast<char *>(malloc(16)) : nullptr;
+            if (block)
+                memcpy(block, "0123456789abcdef", 16);
+            size_t got = 0;
+            arm(1, failures);
+            char *p = static_cast<char *>(MemMallocEx(block, 32, &got, 1, 0));
+            disarm();
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(inject.calls, failures + 1);
+            EXPECT_EQ(got, 32u);
+            if (resize) {
+                EXPECT_EQ(memcmp(p, "0123456789abcdef", 16), 0);
+            }
+            free(p);
+        }
+    }
+}
+
+TEST(MemMallocExAllocation, ClearsOnlyANewBlock) {
+    arm(forever, 1);
+    unsigned char *p = static_cast<unsigned char *>(MemMallocEx(nullptr, 64, nullptr, 0, 1));
+    disarm();
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(p[i], 0) << i;
+
+    arm(forever, 1);
+    inject.grow_fill = 0xA5;
+    size_t got = 0;
+    p = static_cast<unsigned char *>(MemMallocEx(p, 4096, &got, 0, 1));
+    disarm();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(got, 4096u);
+    // The added bytes are as the allocator gave them.
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[4095], 0xA5);
+    free(p);
+}
+
+TEST(MemMallocExAllocation, ResizeToZeroNeverReleasesBeforeItSucceeds) {
+    for (int retry : {0, 1}) {
+        void *block = malloc(16);
+        size_t got = 7;
+        arm(1, retry ? 3 : forever);
+        void *p = MemMallocEx(block, 0, &got, retry, 0);
+        disarm();
+        EXPECT_FALSE(inject.realloc_to_zero);
+        if (!retry) {
+            // Failed: the old block is untouched and still the caller's.
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(got, 7u);
+            EXPECT_EQ(inject.frees, 0u);
+            free(block);
+            continue;
+        }
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(got, 0u);
+        EXPECT_EQ(inject.frees, 1u);
+        EXPECT_EQ(inject.freed, block);
+        free(p);
+    }
+}
+
+class InjectedSomething : public ::testing::Environment {
+public:
+    void TearDown() override {
+        EXPECT_GT(inject.injected_total, 0u) << "no allocation failure was injected: the "
+                                                "allocator is not the one this program replaced";
+    }
+};
+const auto *const environment = ::testing::AddGlobalTestEnvironment(new InjectedSomething);
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include <string.h>
+
+#include <gtest/gtest.h>
+#include <tovan.h>
+
+#include "support/guard.hpp"
+#include "support/locales.hpp"
+
+namespace {
+
+// Offset of p in s, or -1 for a null result.
+long offset(const char *s, const char *p) { return p ? p - s : -1; }
+
+struct CharCase {
+    const char *locale;
+    const char *s;
+    int c;
+    long want;
+};
+
+TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
+    const CharCase cases[] = {
+        {"C", "Hello", 'l', 2},
+        {"C", "Hello", 'L', 2},
+        {"C", "Hello", 'h', 0},
+        {"C", "Hello", 'z', -1},
+        {"C", "Hello", 0, -1},  // the terminator is never a match
+        {"C", "", 'a', -1},
+        {"C", "abc", 0x162, 1},  // only the low byte counts: 0x62 is 'b'...
+        {"C", "aBc", 0x162, 1},  // ...and it is found in any case
+        {"C", "Hello", 0x100, -1},  // low byte 0
+        // High bytes: found as the unsigned or the negative char value, and
+        // in the C locale they match only themselves.
+        {"C", "a\xE9", 0xE9, 1},
+        {"C", "a\xE9", static_cast<char>(0xE9), 1},
+        {"C", "a\xC9", 0xE9, -1},
+        {"C", "a\xFF", 0xFF, 1},
+        {"C", "a\xFF", -1, 1},
+        {"C.UTF-8", "a\xC3\xA9", 0xA9, 2},
+        {"C.UTF-8", "a\xC3\x89", 0xA9, -1},
+        // Latin-9: 0xE9/0xC9 and 0xFF/0xBE are case pairs.  0xFF at its
+        // negative value would be EOF and lose its case.
+        {support::latin9, "a\xC9", 0xE9, 1},
+        {support::latin9, "a\xBE", 0xFF, 1},
+        {support::latin9, "a\xBE", -1, 1},
+        {support::latin9, "a\xFF", 0xBE, 1},
+        // Turkish: 'i' and 'I' are not each other's case.
+        {support::turkish, "I", 'i', -1},
+        {support::turkish, "\xDD", 'i', 0},
+        {support::turkish, "i\xFD", 'I', 1},
+    };
+    for (const CharCase &t : cases) {
+        support::LocaleScope scope(t.locale);
+        ASSERT_TRUE(scope.ok());
+        EXPECT_EQ(offset(t.s, strichr(t.s, t.c)), t.want)
+            << t.locale << " '" << t.s << "' c=" << t.c;
+    }
+    EXPECT_EQ(strichr(nullptr, 'a'), nullptr);
+}
+
+TEST(Strichr, AgreesWithToupperOnEveryByteInEveryLocale) {
+    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok());
+        for (int c = 1; c < 256; ++c) {
+            for (int d = 1; d < 256; ++d) {
+                const char s[2] = {static_cast<char>(d), '\0'};
+                const bool same = toupper(c) == toupper(d);
+                ASSERT_EQ(strichr(s, c) != nullptr, same) << name << " c=" << c << " d=" << d;
+            }
+        }
+    }
+}
+
+struct NeedleCase {
+    const char *haystack;
+    const char *needle;
+    size_t n;
+    long want;
+};
+
+TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
+    const NeedleCase cases[] = {
+        {"Hello World", "WORLD", 5, 6},
+        {"Hello World", "WORLD", 3, 6},
+        {"Hello World", "wox", 2, 6},
+        {"Hello World", "wox", 3, -1},
+        {"aab", "ab", 2, 1},  // overlapping candidates
+        {"xaxb", "ab", 0, 1},  // n 0: the first byte decides
+        {"abcab", "ab", 5, 3},  // n past the needle: it must end the haystack
+        {"abcab", "ab", 3, 3},
+        {"abcabx", "ab", 3, -1},
+        {"ab", "abc", 3, -1},
+        // Empty strings give null whatever n is.
+        {"", "a", 1, -1},
+        {"abc", "", 0, -1},
+        {"abc", "", 5, -1},
+        {"", "", 0, -1},
+    };
+    for (const NeedleCase &t : cases)
+        EXPECT_EQ(offset(t.haystack, stristrn(t.haystack, t.needle, t.n)), t.want)
+            << "'" << t.haystack << "' '" << t.needle << "' n=" << t.n;
+    EXPECT_EQ(stristrn(nullptr, "a", 1), nullptr);
+    EXPECT_EQ(stristrn("a", nullptr, 1), nullptr);
+    EXPECT_EQ(stristrn(nullptr, nullptr, 0), nullptr);
+}
+
+TEST(Stristrn, FollowsTheLocale) {
+    {
+        support::LocaleScope scope(support::latin9);
+        ASSERT_TRUE(scope.ok());
+        const char *h = "x\xBEZ\xC9t\xE9";
+        EXPECT_EQ(offset(h, stristrn(h, "\xFFz", 2)), 1);
+        EXPECT_EQ(offset(h, stristrn(h, "\xC9T\xC9", 3)), 3);
+    }
+    support::LocaleScope scope("C");
+    const char *h = "x\xBEZ";
+    EXPECT_EQ(stristrn(h, "\xFFz", 2), nullptr);
+}
+
+TEST(Search, ReadsNothingPastTheTerminator) {
+    support::GuardedPage page;
+    for (const char *s : {"", "a", "Hello", "abcabcabcabcabcabcabcabcabcabcabcabcabcabcabc"}) {
+        const char *at = page.place(s);
+        EXPECT_EQ(strichr(at, 'z'), nullptr);
+        EXPECT_EQ(strichr(at, 0), nullptr);
+        EXPECT_EQ(stristrn(at, "cz", 2), nullptr);
+        EXPECT_EQ(stristrn(at, "cab", 100), nullptr);
+    }
+}
+
+}  // namespace

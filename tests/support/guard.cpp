@@ -1,0 +1,26 @@
+#include "guard.hpp"
+
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace support {
+
+GuardedPage::GuardedPage() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    void *p = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED || mprotect(static_cast<char *>(p) + page_, page_, PROT_NONE) != 0)
+        abort();
+    base_ = static_cast<char *>(p);
+}
+
+GuardedPage::~GuardedPage() { munmap(base_, 2 * page_); }
+
+char *GuardedPage::place(const void *bytes, size_t len) {
+    if (len > page_)
+        abort();
+    char *at = base_ + page_ - len;
+    memcpy(at, bytes, len);
+    return at;
+}
+
+}  // namespace support

@@ -1,0 +1,30 @@
+// Bytes placed so that the last one sits right before an inaccessible page:
+// any read past it faults at once, with or without a sanitizer.
+#ifndef TOVAN_TESTS_GUARD_HPP
+#define TOVAN_TESTS_GUARD_HPP
+
+#include <stddef.h>
+#include <string.h>
+
+namespace support {
+
+class GuardedPage {
+public:
+    GuardedPage();
+    ~GuardedPage();
+    GuardedPage(const GuardedPage &) = delete;
+    GuardedPage &operator=(const GuardedPage &) = delete;
+
+    // Copies len bytes (at most one page) to end at the guard; returns the copy.
+    char *place(const void *bytes, size_t len);
+    // Copies s with its terminator, the terminator being the last byte.
+    char *place(const char *s) { return place(s, strlen(s) + 1); }
+
+private:
+    char *base_;
+    size_t page_;
+};
+
+}  // namespace support
+
+#endif
