@@ -1,6 +1,4 @@
 // Case-insensitive search: a byte, and the first place a needle begins.
-#include <strings.h>
-
 #include "bytes.hpp"
 #include "export.hpp"
 
@@ -21,9 +19,10 @@ extern "C" char *strichr(const char *s, int c) noexcept {
 extern "C" char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {
     if (!needle || !haystack || !*haystack || !*needle)
         return nullptr;
+    const Bytes b;
     // Candidates may overlap, so each search resumes one byte after the last.
     for (char *at = strichr(haystack, *needle); at; at = strichr(at + 1, *needle))
-        if (strncasecmp(at, needle, n) == 0)
+        if (b.same_prefix(at, needle, n))
             return at;
     return nullptr;
 }

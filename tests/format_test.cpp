@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 #include <tovan.h>
 
+#include "support/library.hpp"
 #include "support/locales.hpp"
 
 namespace {
 
-int append(char *buf, size_t size, size_t *total, const char *fmt, ...) {
+__attribute__((format(printf, 4, 5))) int append(char *buf, size_t size, size_t *total,
+                                                  const char *fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     const int n = vstrcatf(buf, size, total, fmt, ap);
@@ -132,6 +134,8 @@ TEST(Vstrcatf, FormatterFailureLeavesTheStringAsItWas) {
 }
 
 TEST(Asprintf, IsTheLibrarysOwn) {
+    if (support::sanitized)
+        GTEST_SKIP() << "the sanitizer runtime's asprintf comes first in this build";
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void *>(&asprintf), &info), 0);
     ASSERT_NE(info.dli_fname, nullptr);
@@ -139,24 +143,26 @@ TEST(Asprintf, IsTheLibrarysOwn) {
 }
 
 TEST(Asprintf, ReturnsTheTextInAFreshBlock) {
+    const auto lib_asprintf = support::library_asprintf();
     const std::string long_text(5000, 'y');
     for (const char *text : {"hello", "", long_text.c_str()}) {
         char *out = reinterpret_cast<char *>(1);
-        EXPECT_EQ(asprintf(&out, "%s", text), static_cast<int>(strlen(text)));
+        EXPECT_EQ(lib_asprintf(&out, "%s", text), static_cast<int>(strlen(text)));
         ASSERT_NE(out, nullptr);
         EXPECT_STREQ(out, text);
         free(out);
     }
     char *out = nullptr;
-    EXPECT_EQ(asprintf(&out, "%05d|%-3s|%c", 42, "x", 'y'), 11);
+    EXPECT_EQ(lib_asprintf(&out, "%05d|%-3s|%c", 42, "x", 'y'), 11);
     EXPECT_STREQ(out, "00042|x  |y");
     free(out);
 }
 
 TEST(Asprintf, FormatterFailureLeavesNothing) {
+    const auto lib_asprintf = support::library_asprintf();
     support::LocaleScope scope("C");
     char *out = reinterpret_cast<char *>(1);
-    EXPECT_LT(asprintf(&out, "x%ls", unencodable), 0);
+    EXPECT_LT(lib_asprintf(&out, "x%ls", unencodable), 0);
     EXPECT_EQ(out, nullptr);
 }
 

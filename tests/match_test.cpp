@@ -2,7 +2,6 @@
 #include <pthread.h>
 #include <stdint.h>
 #include <string.h>
-#include <strings.h>
 
 #include <random>
 #include <string>
@@ -24,6 +23,16 @@ int literal_r(const char *text, const char *pat, size_t len, int depth) {
     auto up = [](char c) { return toupper(static_cast<unsigned char>(c)); };
     auto space = [](char c) { return isspace(static_cast<unsigned char>(c)) != 0; };
     auto exhausted = [&] { return len == 0 || *pat == '\0'; };
+    // strncasecmp(), spelt out: a sanitizer's own knows only ASCII case.
+    auto same_prefix = [](const char *a, const char *b, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+                return false;
+            if (!a[i])
+                break;
+        }
+        return true;
+    };
     for (;;) {
         if (exhausted())
             return *text ? -1 : 0;
@@ -64,7 +73,7 @@ int literal_r(const char *text, const char *pat, size_t len, int depth) {
         while (run < len && pat[run] && pat[run] != '*' && pat[run] != '?')
             ++run;
         for (const char *c = text; *c; ++c)
-            if (up(*c) == up(*pat) && strncasecmp(c, pat, run) == 0 &&
+            if (up(*c) == up(*pat) && same_prefix(c, pat, run) &&
                 literal_r(c + run, pat + run, len - run, depth + 1) == 0)
                 return 0;
         return -1;

@@ -1,9 +1,11 @@
 #include <string.h>
+#include <strings.h>
 
 #include <gtest/gtest.h>
 #include <tovan.h>
 
 #include "support/guard.hpp"
+#include "support/library.hpp"
 #include "support/locales.hpp"
 
 namespace {
@@ -103,6 +105,24 @@ TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
     EXPECT_EQ(stristrn(nullptr, "a", 1), nullptr);
     EXPECT_EQ(stristrn("a", nullptr, 1), nullptr);
     EXPECT_EQ(stristrn(nullptr, nullptr, 0), nullptr);
+}
+
+// A one-byte needle is found exactly where the capitals agree (the candidate
+// search) and the C library's strncasecmp() agrees (the comparison).
+TEST(Stristrn, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
+    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok());
+        for (int c = 1; c < 256; ++c) {
+            for (int d = 1; d < 256; ++d) {
+                const char h[2] = {static_cast<char>(c), '\0'}, n[2] = {static_cast<char>(d), '\0'};
+                bool want = toupper(c) == toupper(d) && tolower(c) == tolower(d);
+                if (!support::sanitized)  // a sanitizer's strncasecmp knows only ASCII
+                    want = toupper(c) == toupper(d) && strncasecmp(h, n, 1) == 0;
+                ASSERT_EQ(stristrn(h, n, 1) != nullptr, want) << name << " " << c << " " << d;
+            }
+        }
+    }
 }
 
 TEST(Stristrn, FollowsTheLocale) {

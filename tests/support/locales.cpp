@@ -81,7 +81,8 @@ bool generate(std::string &why) {
 
 locale_t get_locale(const char *name) {
     static std::mutex mutex;
-    static std::map<std::string, locale_t> made;
+    // Kept for the whole run (and reachable, for the leak checker).
+    static auto *made = new std::map<std::string, locale_t>;
     static bool generated_ok = false;
     static std::string generate_error;
     static std::once_flag once;
@@ -97,15 +98,15 @@ locale_t get_locale(const char *name) {
             return nullptr;
         }
     }
-    auto it = made.find(name);
-    if (it != made.end())
+    auto it = made->find(name);
+    if (it != made->end())
         return it->second;
     locale_t loc = newlocale(LC_ALL_MASK, name, nullptr);
     if (!loc) {
         ADD_FAILURE() << "newlocale(" << name << ") failed";
         return nullptr;
     }
-    made.emplace(name, loc);
+    made->emplace(name, loc);
     return loc;
 }
 
