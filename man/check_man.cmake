@@ -1,0 +1,26 @@
+# Lints every man page: mandoc may report style notes, nothing worse, and
+# groff must format each without a warning.
+# Usage: cmake -DMAN_DIR=... -P check_man.cmake
+find_program(MANDOC mandoc)
+find_program(GROFF groff)
+if(NOT MANDOC OR NOT GROFF)
+  message(FATAL_ERROR "mandoc or groff not found: run scripts/deps.sh")
+endif()
+file(GLOB pages "${MAN_DIR}/*.3" "${MAN_DIR}/*.3tovan")
+list(LENGTH pages count)
+if(count LESS 11)
+  message(FATAL_ERROR "expected a page for each of the 11 functions, found ${count}")
+endif()
+foreach(page IN LISTS pages)
+  execute_process(COMMAND ${MANDOC} -T lint -W warning "${page}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR out)
+    message(FATAL_ERROR "mandoc: ${page}\n${out}")
+  endif()
+  execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z "${page}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR out)
+    message(FATAL_ERROR "groff: ${page}\n${out}")
+  endif()
+endforeach()
+message(STATUS "${count} man pages clean")
