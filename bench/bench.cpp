@@ -1,0 +1,460 @@
+// The library against the C library's (and SQLite's) own functions, and
+// against plain per-byte loops, side by side in one run.  Prints a table of
+// medians, ratios and goals at the end; run it with repetitions and random
+// interleaving (the `bench` target does).
+#include <dlfcn.h>
+#include <fnmatch.h>
+#include <locale.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <tovan.h>
+
+#include "loops.h"
+
+namespace {
+
+// ---------------------------------------------------------------- goals
+
+struct Goal {
+    std::string ours, peer;
+    double limit;
+};
+std::vector<Goal> goals;
+
+void goal(const std::string &ours, const std::string &peer, double limit) {
+    goals.push_back({ours, peer, limit});
+}
+
+class TableReporter : public benchmark::BenchmarkReporter {
+public:
+    bool ReportContext(const Context &) override { return true; }
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &r : runs) {
+            if (r.error_occurred) {
+                fprintf(stderr, "%s: %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
+                continue;
+            }
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                median_[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && !median_.count(name))
+                single_[name] = r.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        printf("\n%-44s %12s %12s %7s %6s  %s\n", "case (ours / peer)", "ours ns", "peer ns", "ratio",
+               "goal", "met");
+        int met = 0, missed = 0;
+        for (const Goal &g : goals) {
+            const double ours = time(g.ours), peer = time(g.peer);
+            if (ours < 0 || peer < 0)
+                continue;
+            const double ratio = ours / peer;
+            const bool ok = ratio <= g.limit;
+            (ok ? met : missed)++;
+            const std::string peer_impl = g.peer.substr(g.peer.rfind('/') + 1);
+            printf("%-44s %12.1f %12.1f %7.3f %6.2f  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
+                   ours, peer, ratio, g.limit, ok ? "yes" : "NO");
+        }
+        printf("\n%d goals met, %d missed\n", met, missed);
+    }
+
+private:
+    double time(const std::string &name) const {
+        auto m = median_.find(name);
+        if (m != median_.end())
+            return m->second;
+        auto s = single_.find(name);
+        return s != single_.end() ? s->second : -1;
+    }
+    std::map<std::string, double> median_, single_;
+};
+
+// ---------------------------------------------------------------- inputs
+
+const char *const locales[] = {"C", "C.UTF-8"};
+
+// Runs the body under the named locale.
+class InLocale {
+public:
+    explicit InLocale(const char *name) : loc_(newlocale(LC_ALL_MASK, name, nullptr)) {
+        if (!loc_) {
+            fprintf(stderr, "locale %s is not available\n", name);
+            abort();
+        }
+        old_ = uselocale(loc_);
+    }
+    ~InLocale() {
+        uselocale(old_);
+        freelocale(loc_);
+    }
+
+private:
+    locale_t loc_, old_;
+};
+
+std::string size_name(size_t n) {
+    if (n >= 1 << 20)
+        return std::to_string(n >> 20) + "MiB";
+    if (n >= 1 << 10)
+        return std::to_string(n >> 10) + "KiB";
+    return std::to_string(n) + "B";
+}
+
+// n bytes of letters a..y: never 'z', never whitespace.
+std::string letters(size_t n) {
+    std::string s(n, 'a');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + i % 25);
+    return s;
+}
+
+// Words of mixed case with spaces and punctuation, like prose.
+std::string prose(size_t n) {
+    static const char *const words[] = {"the", "Library", "of", "text", "and", "memory",
+                                        "functions", "is", "small,", "Fast", "and", "SAFE.",
+                                        "patterns", "match", "names", "in", "a", "buffer"};
+    std::mt19937 rng(7);
+    std::string s;
+    while (s.size() < n) {
+        s += words[rng() % (sizeof words / sizeof *words)];
+        s += ' ';
+    }
+    s.resize(n);
+    return s;
+}
+
+const size_t sizes[] = {16, 64, 4096, 65536, 1 << 20};
+
+template <class F>
+void add(const std::string &name, F body) {
+    benchmark::RegisterBenchmark(name.c_str(), body);
+}
+
+// ---------------------------------------------------------------- search
+
+void search_benchmarks() {
+    for (const char *loc : locales) {
+        for (size_t n : sizes) {
+            const std::string base = "strichr/" + size_name(n) + "/" + loc + "/";
+            auto run = [n, loc](benchmark::State &st, auto fn) {
+                const std::string s = letters(n);
+                InLocale in(loc);
+                for (auto _ : st)
+                    benchmark::DoNotOptimize(fn(s.c_str()));
+                st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
+            };
+            add(base + "tovan", [run](benchmark::State &st) { run(st, [](const char *s) { return strichr(s, 'Z'); }); });
+            add(base + "strchr", [run](benchmark::State &st) { run(st, [](const char *s) { return strchr(s, 'z'); }); });
+            add(base + "loop", [run](benchmark::State &st) { run(st, [](const char *s) { return loop_strichr(s, 'Z'); }); });
+            goal(base + "tovan", base + "strchr", 2.0);
+            if (n == 16)
+                goal(base + "tovan", base + "loop", 1.0);
+        }
+        for (size_t n : {size_t{16}, size_t{4096}, size_t{65536}}) {
+            for (const char *needle : {"Safe", "patterns", "memory buffers, Z"}) {
+                const size_t len = strlen(needle);
+                if (len > n / 2)
+                    continue;
+                const std::string base =
+                    "stristrn/" + size_name(n) + "/" + std::to_string(len) + "B/" + loc + "/";
+                auto run = [n, loc, needle](benchmark::State &st, auto fn) {
+                    // The needle is never found: each run scans the whole text.
+                    std::string s = prose(n);
+                    InLocale in(loc);
+                    for (auto _ : st)
+                        benchmark::DoNotOptimize(fn(s.c_str(), needle));
+                    st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
+                };
+                add(base + "tovan", [run](benchmark::State &st) {
+                    run(st, [](const char *h, const char *nd) { return stristrn(h, nd, strlen(nd)); });
+                });
+                add(base + "strcasestr", [run](benchmark::State &st) {
+                    run(st, [](const char *h, const char *nd) { return strcasestr(h, nd); });
+                });
+                add(base + "loop", [run](benchmark::State &st) {
+                    run(st, [](const char *h, const char *nd) { return loop_stristrn(h, nd, strlen(nd)); });
+                });
+                goal(base + "tovan", base + "strcasestr", 1.0);
+                if (n == 16)
+                    goal(base + "tovan", base + "loop", 1.0);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- whitespace
+
+void space_benchmarks() {
+    static const char ws[] = " \t\n\v\f\r";
+    for (const char *loc : locales) {
+        for (size_t n : {size_t{16}, size_t{64}, size_t{4096}, size_t{65536}}) {
+            const std::string sp = "strspace/" + size_name(n) + "/" + loc + "/";
+            auto scan = [n, loc](benchmark::State &st, auto fn) {
+                const std::string s = letters(n);
+                InLocale in(loc);
+                for (auto _ : st)
+                    benchmark::DoNotOptimize(fn(s.c_str()));
+                st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
+            };
+            add(sp + "tovan", [scan](benchmark::State &st) { scan(st, [](const char *s) { return strspace(s); }); });
+            add(sp + "strcspn", [scan](benchmark::State &st) { scan(st, [](const char *s) { return s + strcspn(s, ws); }); });
+            add(sp + "loop", [scan](benchmark::State &st) { scan(st, [](const char *s) { return loop_strspace(s); }); });
+            if (n >= 64)
+                goal(sp + "tovan", sp + "strcspn", 1.1);
+            else
+                goal(sp + "tovan", sp + "loop", 1.0);
+
+            const std::string sk = "_skipspace/" + size_name(n) + "/" + loc + "/";
+            auto skip = [n, loc](benchmark::State &st, auto fn) {
+                std::string s(n, ' ');
+                for (size_t i = 0; i < n; i += 7)
+                    s[i] = '\t';
+                s += 'x';
+                InLocale in(loc);
+                for (auto _ : st)
+                    benchmark::DoNotOptimize(fn(s.c_str()));
+                st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
+            };
+            add(sk + "tovan", [skip](benchmark::State &st) { skip(st, [](const char *s) { return _skipspace(s, nullptr); }); });
+            add(sk + "strspn", [skip](benchmark::State &st) { skip(st, [](const char *s) { return s + strspn(s, ws); }); });
+            add(sk + "loop", [skip](benchmark::State &st) { skip(st, [](const char *s) { return loop_skipspace(s); }); });
+            if (n >= 64)
+                goal(sk + "tovan", sk + "strspn", 1.1);
+            else
+                goal(sk + "tovan", sk + "loop", 1.0);
+        }
+        const std::string ch = std::string("chopspace/16B/") + loc + "/";
+        auto chop = [loc](benchmark::State &st, auto fn) {
+            char line[17];
+            InLocale in(loc);
+            for (auto _ : st) {
+                memcpy(line, "  key = value \r\n", 17);
+                benchmark::DoNotOptimize(fn(line));
+            }
+        };
+        add(ch + "tovan", [chop](benchmark::State &st) { chop(st, [](char *s) { return chopspace(s); }); });
+        add(ch + "loop", [chop](benchmark::State &st) { chop(st, [](char *s) { return loop_chopspace(s); }); });
+        goal(ch + "tovan", ch + "loop", 1.0);
+    }
+}
+
+// ---------------------------------------------------------------- formatting
+
+int append(char *buf, size_t size, size_t *total, const char *fmt, ...)
+    __attribute__((format(printf, 4, 5)));
+int append(char *buf, size_t size, size_t *total, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = vstrcatf(buf, size, total, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+using asprintf_fn = int (*)(char **, const char *, ...);
+
+asprintf_fn glibc_asprintf() {
+    void *libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void *fn = libc ? dlsym(libc, "asprintf") : nullptr;
+    if (!fn) {
+        fprintf(stderr, "glibc's asprintf not found\n");
+        abort();
+    }
+    return reinterpret_cast<asprintf_fn>(fn);
+}
+
+void format_benchmarks() {
+    // The same append into the same room, fitting (256 B) and refused (16 B).
+    for (size_t room : {size_t{256}, size_t{16}}) {
+        const std::string base = std::string("vstrcatf/") + (room > 16 ? "fits" : "refused") + "/";
+        add(base + "tovan", [room](benchmark::State &st) {
+            char buf[256] = "entry: ";
+            size_t total;
+            for (auto _ : st) {
+                buf[7] = '\0';
+                benchmark::DoNotOptimize(append(buf, room, &total, "%s=%d (%s)", "value", 12345, "ok"));
+                benchmark::ClobberMemory();
+            }
+        });
+        add(base + "snprintf", [room](benchmark::State &st) {
+            char buf[256] = "entry: ";
+            for (auto _ : st) {
+                buf[7] = '\0';
+                benchmark::DoNotOptimize(snprintf(buf + 7, room - 7, "%s=%d (%s)", "value", 12345, "ok"));
+                benchmark::ClobberMemory();
+            }
+        });
+        goal(base + "tovan", base + "snprintf", 1.1);
+    }
+
+    for (size_t n : {size_t{16}, size_t{64}, size_t{256}}) {
+        const std::string base = "asprintf/" + size_name(n) + "/";
+        auto run = [n](benchmark::State &st, asprintf_fn fn) {
+            const std::string word(n - 6, 'w');
+            for (auto _ : st) {
+                char *out;
+                benchmark::DoNotOptimize(fn(&out, "%s %05d", word.c_str(), 42));
+                free(out);
+            }
+        };
+        add(base + "tovan", [run](benchmark::State &st) { run(st, &asprintf); });
+        add(base + "glibc", [run](benchmark::State &st) { run(st, glibc_asprintf()); });
+        goal(base + "tovan", base + "glibc", 1.25);
+    }
+}
+
+// ---------------------------------------------------------------- matching
+
+std::vector<std::string> names() {
+    static const char *const stems[] = {"report", "Report", "data", "img", "IMG", "notes", "final",
+                                        "backup", "log", "summary", "draft", "photo"};
+    static const char *const exts[] = {".txt", ".TXT", ".csv", ".jpg", ".doc", ".md", ".tar.gz", ".log"};
+    std::mt19937 rng(42);
+    std::vector<std::string> out;
+    while (out.size() < 4000) {
+        std::string s = stems[rng() % 12];
+        const int parts = 1 + static_cast<int>(rng() % 4);
+        for (int i = 0; i < parts; ++i) {
+            s += "_-."[rng() % 3];
+            if (rng() % 2)
+                s += stems[rng() % 12];
+            else
+                s += std::to_string(rng() % 100000);
+        }
+        s += exts[rng() % 8];
+        if (s.size() >= 10 && s.size() <= 64)
+            out.push_back(s);
+    }
+    return out;
+}
+
+const char *const patterns[] = {"*.txt", "report*", "img_????.jpg", "*final*.doc", "data?*.csv",
+                                "*backup*2024*.tar.gz", "*_*_*.log"};
+
+// The same patterns in fnmatch's syntax (our '?' is its "?*") and in SQLite's
+// LIKE syntax ('*' is '%', '?' is "_%", literal '_' and '%' escaped).
+std::string to_fnmatch(const char *p) {
+    std::string out;
+    for (; *p; ++p)
+        out += *p == '?' ? std::string("?*") : std::string(1, *p);
+    return out;
+}
+std::string to_like(const char *p) {
+    std::string out;
+    for (; *p; ++p) {
+        if (*p == '*')
+            out += '%';
+        else if (*p == '?')
+            out += "_%";
+        else if (*p == '_' || *p == '%' || *p == '\\')
+            out += std::string("\\") + *p;
+        else
+            out += *p;
+    }
+    return out;
+}
+
+void match_benchmarks() {
+    for (const char *loc : locales) {
+        const std::string base = std::string("stripat/names/") + loc + "/";
+        auto run = [loc](benchmark::State &st, auto fn, auto translate) {
+            const std::vector<std::string> all = names();
+            std::vector<std::string> pats;
+            for (const char *p : patterns)
+                pats.push_back(translate(p));
+            InLocale in(loc);
+            long fits = 0;
+            for (auto _ : st)
+                for (const std::string &p : pats)
+                    for (const std::string &s : all)
+                        fits += fn(s.c_str(), p.c_str()) == 0;
+            benchmark::DoNotOptimize(fits);
+            st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * all.size() * pats.size()));
+            st.counters["fits"] = static_cast<double>(fits) / static_cast<double>(st.iterations());
+        };
+        auto same = [](const char *p) { return std::string(p); };
+        add(base + "tovan", [run, same](benchmark::State &st) {
+            run(st, [](const char *s, const char *p) { return stripat(s, p); }, same);
+        });
+        add(base + "fnmatch", [run](benchmark::State &st) {
+            run(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); }, to_fnmatch);
+        });
+        add(base + "sqlite3_strlike", [run](benchmark::State &st) {
+            run(st, [](const char *s, const char *p) { return sqlite3_strlike(p, s, '\\'); }, to_like);
+        });
+        if (strcmp(loc, "C") == 0) {
+            goal(base + "tovan", base + "fnmatch", 0.8);
+            goal(base + "tovan", base + "sqlite3_strlike", 0.8);
+        } else {
+            goal(base + "tovan", base + "fnmatch", 0.2);
+        }
+    }
+
+    // (a*)^k b against a^n: answers no, at any k, in time linear in n.
+    for (int k : {1, 4, 14}) {
+        std::string pat;
+        for (int i = 0; i < k; ++i)
+            pat += "a*";
+        pat += 'b';
+        for (size_t n : {size_t{1024}, size_t{4096}}) {
+            const std::string base = "stripat/adversarial/k" + std::to_string(k) + "/" + size_name(n) + "/";
+            auto run = [n, pat](benchmark::State &st, auto fn) {
+                const std::string text(n, 'a');
+                InLocale in("C");
+                for (auto _ : st)
+                    benchmark::DoNotOptimize(fn(text.c_str(), pat.c_str()));
+                st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
+            };
+            add(base + "tovan", [run](benchmark::State &st) {
+                run(st, [](const char *s, const char *p) { return stripat(s, p); });
+            });
+            add(base + "fnmatch", [run](benchmark::State &st) {
+                run(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); });
+            });
+            goal(base + "tovan", base + "fnmatch", 1.5);
+        }
+        const std::string prefix = "stripat/adversarial/k" + std::to_string(k) + "/";
+        goal(prefix + "4KiB/tovan", prefix + "1KiB/tovan", 5.0);
+    }
+
+    // Fourteen star segments and one that is never found, over 100,000 bytes:
+    // trying every combination of candidates would take some 10^56 calls.
+    add("stripat/adversarial/x14y/100000B/tovan", [](benchmark::State &st) {
+        const std::string text(100000, 'x');
+        std::string pat;
+        for (int i = 0; i < 14; ++i)
+            pat += "*x";
+        pat += "*y";
+        InLocale in("C");
+        for (auto _ : st)
+            benchmark::DoNotOptimize(stripat(text.c_str(), pat.c_str()));
+        st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+    });
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    search_benchmarks();
+    space_benchmarks();
+    format_benchmarks();
+    match_benchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TableReporter table;
+    benchmark::RunSpecifiedBenchmarks(&table);
+    benchmark::Shutdown();
+    return 0;
+}
