@@ -163,14 +163,14 @@ void search_benchmarks() {
                 goal(base + "tovan", base + "loop", 1.0);
         }
         for (size_t n : {size_t{16}, size_t{4096}, size_t{65536}}) {
-            for (const char *needle : {"Safe", "patterns", "memory buffers, Z"}) {
+            for (const char *needle : {"Safz", "patternz", "memory buffers Z"}) {
                 const size_t len = strlen(needle);
                 if (len > n / 2)
                     continue;
                 const std::string base =
                     "stristrn/" + size_name(n) + "/" + std::to_string(len) + "B/" + loc + "/";
                 auto run = [n, loc, needle](benchmark::State &st, auto fn) {
-                    // The needle is never found: each run scans the whole text.
+                    // The needles are never found: each run scans the whole text.
                     std::string s = prose(n);
                     InLocale in(loc);
                     for (auto _ : st)

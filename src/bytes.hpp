@@ -1,4 +1,5 @@
-// Byte classification and case mapping for every function of the library.
+// Byte classification, case mapping and fast scanning for every function of
+// the library.
 //
 // A byte is always looked up as unsigned char: plain char is signed here, and
 // handing a negative value other than EOF to the <ctype.h> functions is
@@ -7,54 +8,314 @@
 // On glibc the current locale's tables are fetched once per call and indexed
 // directly; the C++ <cctype> functions are out-of-line calls, far slower in a
 // loop.  The tables are the ones isspace(), toupper() and tolower() read, so
-// the answers are the same, and they are per thread (uselocale()).  Nothing is
-// cached across calls.
+// the answers are the same, and they are per thread (uselocale()).  Each
+// fetch is a call of its own, so a function takes only the tables it uses.
+// Nothing is cached across calls: what a call derives from the tables (the
+// bytes that share a capital, the whitespace bytes) lives on its stack.
 #ifndef TOVAN_SRC_BYTES_HPP
 #define TOVAN_SRC_BYTES_HPP
 
 #include <ctype.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define TOVAN_SSE2 1
+#endif
+
+#if defined(__has_include)
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define TOVAN_UNDER_VALGRIND() (RUNNING_ON_VALGRIND != 0)
+#endif
+#endif
+#ifndef TOVAN_UNDER_VALGRIND
+#define TOVAN_UNDER_VALGRIND() false
+#endif
 
 namespace tovan {
 
 inline unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 
-class Bytes {
-public:
 #if defined(__GLIBC__)
-    Bytes()
-        : class_(*__ctype_b_loc()), upper_(*__ctype_toupper_loc()),
-          lower_(*__ctype_tolower_loc()) {}
-    bool space(char c) const { return (class_[byte(c)] & _ISspace) != 0; }
-    int upper(char c) const { return upper_[byte(c)]; }
-    int lower(char c) const { return lower_[byte(c)]; }
+class SpaceTable {
+public:
+    SpaceTable() : t_(*__ctype_b_loc()) {}
+    bool operator()(char c) const { return (t_[byte(c)] & _ISspace) != 0; }
+    const unsigned short *raw() const { return t_; }
+
+private:
+    const unsigned short *t_;
+};
+
+class CaseTable {
+public:
+    static CaseTable upper() { return CaseTable(*__ctype_toupper_loc()); }
+    static CaseTable lower() { return CaseTable(*__ctype_tolower_loc()); }
+    int operator()(char c) const { return t_[byte(c)]; }
+    const int32_t *raw() const { return t_; }
+
+private:
+    explicit CaseTable(const int32_t *t) : t_(t) {}
+    const int32_t *t_;
+};
 #else
-    bool space(char c) const { return isspace(byte(c)) != 0; }
-    int upper(char c) const { return toupper(byte(c)); }
-    int lower(char c) const { return tolower(byte(c)); }
+class SpaceTable {
+public:
+    bool operator()(char c) const { return isspace(byte(c)) != 0; }
+};
+
+class CaseTable {
+public:
+    static CaseTable upper() { return CaseTable(toupper); }
+    static CaseTable lower() { return CaseTable(tolower); }
+    int operator()(char c) const { return map_(byte(c)); }
+
+private:
+    explicit CaseTable(int (*map)(int)) : map_(map) {}
+    int (*map_)(int);
+};
 #endif
 
-    // strncasecmp(a, b, n) == 0: the bytes agree by tolower() up to n bytes
-    // or up to a terminator they share.  Done here with the tables at hand;
-    // a sanitizer's own strncasecmp knows only ASCII case.
-    bool same_prefix(const char *a, const char *b, size_t n) const {
-        for (; n; --n, ++a, ++b) {
-            if (lower(*a) != lower(*b))
-                return false;
-            if (!*a)
-                return true;
-        }
-        return true;
+// strncasecmp(a, b, n) == 0: the bytes agree by tolower() up to n bytes or up
+// to a terminator they share.  Done here with the table at hand; a
+// sanitizer's own strncasecmp knows only ASCII case.
+inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n) {
+    for (; n; --n, ++a, ++b) {
+        if (lower(*a) != lower(*b))
+            return false;
+        if (!*a)
+            return true;
+    }
+    return true;
+}
+
+// A set of byte values, 1 to 255, as a bitmap.
+class ByteMap {
+public:
+    void add(unsigned b) { w_[b >> 6] |= uint64_t{1} << (b & 63); }
+    void remove(unsigned b) { w_[b >> 6] &= ~(uint64_t{1} << (b & 63)); }
+    // Bytes first..first+15 (first a multiple of 16), one bit each.
+    void add16(unsigned first, unsigned bits) {
+        w_[first >> 6] |= static_cast<uint64_t>(bits & 0xFFFF) << (first & 63);
+    }
+    bool has(unsigned b) const { return (w_[b >> 6] >> (b & 63)) & 1; }
+    bool operator==(const ByteMap &o) const { return memcmp(w_, o.w_, sizeof w_) == 0; }
+    // The members in increasing order, if there are at most max of them.
+    int list(unsigned char *out, int max) const {
+        int n = 0;
+        for (unsigned i = 0; i < 4; ++i)
+            for (uint64_t w = w_[i]; w; w &= w - 1) {
+                if (n == max)
+                    return -1;
+                out[n++] = static_cast<unsigned char>(i * 64 + static_cast<unsigned>(__builtin_ctzll(w)));
+            }
+        return n;
     }
 
-#if defined(__GLIBC__)
 private:
-    const unsigned short *class_;
-    const int32_t *upper_;
-    const int32_t *lower_;
-#endif
+    uint64_t w_[4] = {};
 };
+
+// Short strings are scanned byte by byte: deriving a byte set from the
+// locale's tables costs more than the vector scan saves below this length
+// (a multiple of 4: the plain loops go four bytes a round).
+constexpr size_t plain_scan_bytes = 64;
+
+#if defined(TOVAN_SSE2)
+
+// Vector scans read whole aligned 16-byte blocks.  A block that holds a
+// string's terminator may hold bytes after it, but never lies in another
+// page, so nothing unmapped is touched (the C library's own string functions
+// read the same way).  The memory checkers cannot tell that from a real
+// overread: these functions are exempt from ASan's and TSan's
+// instrumentation, and under valgrind callers take the plain loops instead.
+#define TOVAN_BLOCK_READS __attribute__((no_sanitize_address, no_sanitize_thread))
+
+// The first byte at or after s that test() marks by turning it to zero in the
+// vector it returns; test() must mark the terminator.  Zeros combine with an
+// unsigned minimum, which keeps the loop over 64 bytes short.
+template <class Test>
+TOVAN_BLOCK_READS inline const char *scan_blocks(const char *s, Test test) {
+    const __m128i zero = _mm_setzero_si128();
+    auto marks = [zero](__m128i t) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, zero)));
+    };
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
+    const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
+    unsigned m = marks(test(_mm_load_si128(p))) >> off;
+    if (m)
+        return s + __builtin_ctz(m);
+    // Single blocks up to a 64-byte boundary, then four at a time: a group
+    // of four aligned blocks never crosses a page either.
+    for (++p; reinterpret_cast<uintptr_t>(p) & 63; ++p) {
+        m = marks(test(_mm_load_si128(p)));
+        if (m)
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(m);
+    }
+    for (;; p += 4) {
+        const __m128i a = test(_mm_load_si128(p)), b = test(_mm_load_si128(p + 1)),
+                      c = test(_mm_load_si128(p + 2)), d = test(_mm_load_si128(p + 3));
+        if (marks(_mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d)))) {
+            const uint64_t all = static_cast<uint64_t>(marks(a)) | static_cast<uint64_t>(marks(b)) << 16 |
+                                 static_cast<uint64_t>(marks(c)) << 32 |
+                                 static_cast<uint64_t>(marks(d)) << 48;
+            return reinterpret_cast<const char *>(p) + __builtin_ctzll(all);
+        }
+    }
+}
+
+// The first byte that is in the set (of 1 to 8 members) or is the
+// terminator; with Outside, the first that is not in it (the terminator is
+// never in it).  Sets whose two members differ in one bit, as case pairs do,
+// and the C locale's whitespace take shortcuts.
+template <bool Outside>
+inline const char *scan_set(const char *s, const unsigned char *set, int n) {
+    // `in` has 0xFF in the lanes of members: v & ~in is zero at members and
+    // at the terminator, `in` itself zero at non-members.
+    auto finish = [](__m128i in, __m128i v) { return Outside ? in : _mm_andnot_si128(in, v); };
+    if (!Outside && n == 2 && __builtin_popcount(set[0] ^ set[1]) == 1) {
+        const __m128i bit = _mm_set1_epi8(static_cast<char>(set[0] ^ set[1]));
+        const __m128i both = _mm_set1_epi8(static_cast<char>(set[0] | set[1]));
+        return scan_blocks(s, [bit, both](__m128i v) {
+            return _mm_min_epu8(_mm_xor_si128(_mm_or_si128(v, bit), both), v);
+        });
+    }
+    static constexpr unsigned char c_space[] = {9, 10, 11, 12, 13, 32};
+    if (n == 6 && memcmp(set, c_space, 6) == 0) {
+        const __m128i tab = _mm_set1_epi8(9), four = _mm_set1_epi8(4), blank = _mm_set1_epi8(' ');
+        const __m128i zero = _mm_setzero_si128();
+        return scan_blocks(s, [=](__m128i v) {
+            // Zero at whitespace: 9..13 saturate to 0 after -9 -4, ' ' xors to 0.
+            const __m128i ws = _mm_min_epu8(_mm_subs_epu8(_mm_sub_epi8(v, tab), four),
+                                            _mm_xor_si128(v, blank));
+            return Outside ? _mm_cmpeq_epi8(ws, zero) : _mm_min_epu8(ws, v);
+        });
+    }
+    __m128i m[8] = {};
+    for (int i = 0; i < n; ++i)
+        m[i] = _mm_set1_epi8(static_cast<char>(set[i]));
+    return scan_blocks(s, [&](__m128i v) {
+        __m128i in = _mm_cmpeq_epi8(v, m[0]);
+        for (int i = 1; i < n; ++i)
+            in = _mm_or_si128(in, _mm_cmpeq_epi8(v, m[i]));
+        return finish(in, v);
+    });
+}
+
+#endif  // TOVAN_SSE2
+
+// The bytes (1..255) whose capital is `want`, and the whitespace bytes: 256
+// table entries each, compared sixteen at a time where vectors are at hand.
+inline ByteMap same_capital(const CaseTable &upper, int want) {
+    ByteMap set;
+#if defined(TOVAN_SSE2) && defined(__GLIBC__)
+    const __m128i w = _mm_set1_epi32(want);
+    const __m128i *t = reinterpret_cast<const __m128i *>(upper.raw());
+    for (unsigned b = 0; b < 256; b += 16, t += 4) {
+        const __m128i lo = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(t), w),
+                                           _mm_cmpeq_epi32(_mm_loadu_si128(t + 1), w));
+        const __m128i hi = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(t + 2), w),
+                                           _mm_cmpeq_epi32(_mm_loadu_si128(t + 3), w));
+        set.add16(b, static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    }
+#else
+    for (unsigned b = 1; b < 256; ++b)
+        if (upper(static_cast<char>(b)) == want)
+            set.add(b);
+#endif
+    set.remove(0);
+    return set;
+}
+
+inline ByteMap whitespace(const SpaceTable &space) {
+    ByteMap set;
+#if defined(TOVAN_SSE2) && defined(__GLIBC__)
+    const __m128i bit = _mm_set1_epi16(static_cast<short>(_ISspace));
+    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
+    for (unsigned b = 0; b < 256; b += 16, t += 2) {
+        const __m128i lo = _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t), bit), bit);
+        const __m128i hi = _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t + 1), bit), bit);
+        set.add16(b, static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    }
+#else
+    for (unsigned b = 1; b < 256; ++b)
+        if (space(static_cast<char>(b)))
+            set.add(b);
+#endif
+    set.remove(0);
+    return set;
+}
+
+// Finds, one after another, the bytes whose capital is that of a given byte.
+// Up to plain_scan_bytes in all are scanned byte by byte; past that the set
+// of bytes with that capital is derived once and searched for with vectors.
+class CapitalFinder {
+public:
+    CapitalFinder(const CaseTable &upper, char c) : upper_(upper), want_(upper(c)) {}
+
+    // The first such byte at or after s, or nullptr at the terminator.
+    __attribute__((always_inline)) const char *next(const char *s) {
+        if (plain_left_) {
+            // Locals, so that the loop keeps everything in registers; four
+            // bytes a round (each is known non-zero before the next is read).
+            const CaseTable upper = upper_;
+            const int want = want_;
+            for (size_t left = plain_left_; left; left -= 4, s += 4) {
+                for (int i = 0; i < 4; ++i)
+                    if (!s[i] || upper(s[i]) == want) {
+                        plain_left_ = left;
+                        return s[i] ? s + i : nullptr;
+                    }
+            }
+            plain_left_ = 0;
+            if (!*s)
+                return nullptr;
+        }
+        return next_long(s);
+    }
+
+private:
+    __attribute__((noinline)) const char *next_long(const char *s) {
+#if defined(TOVAN_SSE2)
+        if (members_ == unknown)
+            members_ = TOVAN_UNDER_VALGRIND() ? too_many : same_capital(upper_, want_).list(set_, 8);
+        if (members_ == 0)
+            return nullptr;  // no byte has that capital
+        if (members_ == 1)
+            return strchr(s, set_[0]);
+        if (members_ != too_many) {
+            const char *at = scan_set<false>(s, set_, members_);
+            return *at ? at : nullptr;
+        }
+#endif
+        for (; *s; ++s)
+            if (upper_(*s) == want_)
+                return s;
+        return nullptr;
+    }
+
+    static constexpr int unknown = -2, too_many = -1;
+    CaseTable upper_;
+    int want_;
+    size_t plain_left_ = plain_scan_bytes;
+    int members_ = unknown;
+    unsigned char set_[8];
+};
+
+// stristrn(): candidates are the bytes with the needle's first capital, each
+// search resuming one byte after the last (occurrences may overlap); the
+// first whose n bytes agree with the needle as strncasecmp() sees it wins.
+inline const char *find_needle(const CaseTable &upper, const CaseTable &lower, const char *haystack,
+                               const char *needle, size_t n) {
+    CapitalFinder candidates(upper, *needle);
+    for (const char *at = candidates.next(haystack); at; at = candidates.next(at + 1))
+        if (same_prefix(lower, at, needle, n))
+            return at;
+    return nullptr;
+}
 
 }  // namespace tovan
 

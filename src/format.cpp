@@ -59,18 +59,25 @@ extern "C" int strprintf(char *buf, size_t size, size_t *total, const char *fmt,
 
 extern "C" int asprintf(char **out, const char *fmt, ...) noexcept {
     *out = nullptr;
-    va_list ap;
+    va_list ap, again;
     va_start(ap, fmt);
-    va_list again;
     va_copy(again, ap);
-    int n = vsnprintf(nullptr, 0, fmt, ap);
+    // Most texts are short: formatting once into the stack and copying is
+    // much cheaper than a measuring pass and a second one.  Only a text that
+    // does not fit is formatted again, into its block.
+    char local[512];
+    int n = vsnprintf(local, sizeof local, fmt, ap);
     va_end(ap);
     if (n >= 0) {
-        char *block = static_cast<char *>(malloc(static_cast<size_t>(n) + 1));
+        const size_t len = static_cast<size_t>(n);
+        char *block = static_cast<char *>(malloc(len + 1));
         if (!block) {
             n = -1;
+        } else if (len < sizeof local) {
+            memcpy(block, local, len + 1);
+            *out = block;
         } else {
-            n = vsnprintf(block, static_cast<size_t>(n) + 1, fmt, again);
+            n = vsnprintf(block, len + 1, fmt, again);
             if (n < 0)
                 free(block);
             else

@@ -14,6 +14,8 @@
 // So each literal run is searched once, and the worker recurses once per run.
 #include <string.h>
 
+#include <optional>
+
 #include "bytes.hpp"
 #include "export.hpp"
 
@@ -25,12 +27,38 @@ constexpr int max_depth = 15;
 
 bool wildcard(char c) { return c == '*' || c == '?'; }
 
+// The locale's tables, fetched once per match rather than at every level.
+// Many patterns need only some of them (no whitespace in the head, no
+// literal run after a wildcard), and each fetch is a call.
+class Tables {
+public:
+    bool space(char c) {
+        if (!space_)
+            space_ = tovan::SpaceTable();
+        return (*space_)(c);
+    }
+    int upper(char c) { return upper_table()(c); }
+    const tovan::CaseTable &upper_table() {
+        if (!upper_)
+            upper_ = tovan::CaseTable::upper();
+        return *upper_;
+    }
+    const tovan::CaseTable &lower_table() {
+        if (!lower_)
+            lower_ = tovan::CaseTable::lower();
+        return *lower_;
+    }
+
+private:
+    std::optional<tovan::SpaceTable> space_;
+    std::optional<tovan::CaseTable> upper_, lower_;
+};
+
 // The pattern ends after `length` bytes or at a NUL, whichever is first.  Only
 // the remaining count is kept: `pattern + length` may not be a valid pointer.
-int stripat_r(const char *text, const char *pattern, size_t length, int depth) {
+int stripat_r(const char *text, const char *pattern, size_t length, int depth, Tables &t) {
     if (!pattern || !text || depth > max_depth)
         return -1;
-    const tovan::Bytes b;
 
     // Head: compared in place, up to the first wildcard.
     for (;;) {
@@ -45,20 +73,20 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth) {
             ++text;
             break;
         }
-        if (b.space(p)) {
+        if (t.space(p)) {
             // One or more whitespace bytes of any kind fit a whitespace run.
-            if (!b.space(*text))
+            if (!t.space(*text))
                 return -1;
             do
                 ++text;
-            while (b.space(*text));
+            while (t.space(*text));
             do {
                 ++pattern;
                 --length;
-            } while (length && b.space(*pattern));
+            } while (length && t.space(*pattern));
             continue;
         }
-        if (!*text || b.upper(*text) != b.upper(p))
+        if (!*text || t.upper(*text) != t.upper(p))
             return -1;
         ++text;
         ++pattern;
@@ -94,8 +122,9 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth) {
             return -1;
         from = text + (left - run);
     }
-    const char *at = stristrn(from, pattern, run);
-    return at ? stripat_r(at + run, rest, rest_length, depth + 1) : -1;
+    // stristrn(from, pattern, run), with the tables at hand.
+    const char *at = *from ? tovan::find_needle(t.upper_table(), t.lower_table(), from, pattern, run) : nullptr;
+    return at ? stripat_r(at + run, rest, rest_length, depth + 1, t) : -1;
 }
 
 }  // namespace
@@ -103,11 +132,14 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth) {
 extern "C" int stripat(const char *text, const char *pattern) noexcept {
     if (!pattern)
         return -1;
-    return stripat_r(text, pattern, strlen(pattern), 1);
+    // The pattern's NUL ends it as surely as its length would, so no bound.
+    Tables t;
+    return stripat_r(text, pattern, SIZE_MAX, 1, t);
 }
 
 extern "C" int stripatn(const char *text, const char *pattern, size_t n) noexcept {
     if (!pattern)
         return -1;
-    return stripat_r(text, pattern, n, 1);
+    Tables t;
+    return stripat_r(text, pattern, n, 1, t);
 }

@@ -2,27 +2,19 @@
 #include "bytes.hpp"
 #include "export.hpp"
 
-using tovan::Bytes;
+using tovan::CaseTable;
 
 extern "C" char *strichr(const char *s, int c) noexcept {
-    const Bytes b;
-    const int want = b.upper(static_cast<char>(c));
+    const CaseTable upper = CaseTable::upper();
     if (!s)
         return nullptr;
     // The terminator is never a candidate, so searching for 0 finds nothing.
-    for (; *s; ++s)
-        if (b.upper(*s) == want)
-            return const_cast<char *>(s);
-    return nullptr;
+    return const_cast<char *>(tovan::CapitalFinder(upper, static_cast<char>(c)).next(s));
 }
 
 extern "C" char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {
     if (!needle || !haystack || !*haystack || !*needle)
         return nullptr;
-    const Bytes b;
-    // Candidates may overlap, so each search resumes one byte after the last.
-    for (char *at = strichr(haystack, *needle); at; at = strichr(at + 1, *needle))
-        if (b.same_prefix(at, needle, n))
-            return at;
-    return nullptr;
+    return const_cast<char *>(
+        tovan::find_needle(CaseTable::upper(), CaseTable::lower(), haystack, needle, n));
 }

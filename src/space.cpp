@@ -4,35 +4,100 @@
 #include "bytes.hpp"
 #include "export.hpp"
 
+using tovan::SpaceTable;
+
+namespace {
+
+bool stops(const char *stop, char c) {
+    // c is never 0 here, so the stop set's own terminator never counts.
+    return stop && strchr(stop, c);
+}
+
+__attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, const char *s,
+                                                     const char *stop) {
+#if defined(TOVAN_SSE2)
+    // A long run: scan for the first byte outside the whitespace that does
+    // not stop the skip.
+    if (!TOVAN_UNDER_VALGRIND()) {
+        tovan::ByteMap run = tovan::whitespace(space);
+        for (const char *p = stop; p && *p; ++p)
+            run.remove(tovan::byte(*p));
+        unsigned char set[8];
+        const int n = run.list(set, 8);
+        if (n > 0)
+            return tovan::scan_set<true>(s, set, n);
+    }
+#endif
+    while (space(*s) && !stops(stop, *s))
+        ++s;
+    return s;
+}
+
+__attribute__((noinline)) const char *find_long_space(const SpaceTable &space, const char *s) {
+#if defined(TOVAN_SSE2)
+    if (!TOVAN_UNDER_VALGRIND()) {
+        unsigned char set[8];
+        const int n = tovan::whitespace(space).list(set, 8);
+        if (n == 0)
+            return nullptr;  // nothing is whitespace in this locale
+        if (n > 0) {
+            const char *at = tovan::scan_set<false>(s, set, n);
+            return *at ? at : nullptr;
+        }
+    }
+#endif
+    for (; *s; ++s)
+        if (space(*s))
+            return s;
+    return nullptr;
+}
+
+inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
+    // Without a stop set the loop tests one thing a byte, four bytes a round
+    // (a whitespace byte is never the terminator, so the next one exists).
+    if (!stop) {
+        for (size_t i = 0; i < tovan::plain_scan_bytes; i += 4, s += 4)
+            for (int j = 0; j < 4; ++j)
+                if (!space(s[j]))
+                    return s + j;
+    } else {
+        for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s)
+            if (!space(*s) || stops(stop, *s))
+                return s;
+    }
+    return skip_long_space(space, s, stop);
+}
+
+}  // namespace
+
 extern "C" char *_skipspace(const char *s, const char *stop) noexcept {
     if (!s)
         return nullptr;
-    const tovan::Bytes b;
-    // *s is known non-zero before strchr() sees it, so the stop set's own
-    // terminator never counts as listed.
-    while (b.space(*s) && !(stop && strchr(stop, *s)))
-        ++s;
-    return const_cast<char *>(s);
+    return const_cast<char *>(skip_space(SpaceTable(), s, stop));
 }
 
 extern "C" char *chopspace(char *s) noexcept {
-    if (s) {
-        const tovan::Bytes b;
-        size_t len = strlen(s);
-        while (len && b.space(s[len - 1]))
-            --len;
-        s[len] = '\0';
-    }
+    if (!s)
+        return nullptr;
+    const SpaceTable space;
+    size_t len = strlen(s);
+    while (len && space(s[len - 1]))
+        --len;
+    s[len] = '\0';
     // Leading line breaks stay: they, and what follows them, are content.
-    return _skipspace(s, "\r\n");
+    return const_cast<char *>(skip_space(space, s, "\r\n"));
 }
 
 extern "C" char *strspace(const char *s) noexcept {
     if (!s)
         return nullptr;
-    const tovan::Bytes b;
-    for (; *s; ++s)
-        if (b.space(*s))
-            return const_cast<char *>(s);
-    return nullptr;
+    const SpaceTable space;
+    for (size_t i = 0; i < tovan::plain_scan_bytes; i += 4, s += 4)
+        for (int j = 0; j < 4; ++j) {
+            if (!s[j])
+                return nullptr;
+            if (space(s[j]))
+                return const_cast<char *>(s + j);
+        }
+    return *s ? const_cast<char *>(find_long_space(space, s)) : nullptr;
 }

@@ -1,6 +1,9 @@
 #include <string.h>
 #include <strings.h>
 
+#include <random>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <tovan.h>
 
@@ -138,6 +141,62 @@ TEST(Stristrn, FollowsTheLocale) {
     EXPECT_EQ(stristrn(h, "\xFFz", 2), nullptr);
 }
 
+// Plain transcriptions, the oracle for strings long enough to take the
+// vector paths.
+const char *plain_strichr(const char *s, int c) {
+    const int want = toupper(static_cast<unsigned char>(c));
+    for (; *s; ++s)
+        if (toupper(static_cast<unsigned char>(*s)) == want)
+            return s;
+    return nullptr;
+}
+
+bool plain_same_prefix(const char *a, const char *b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+            return false;
+        if (!a[i])
+            break;
+    }
+    return true;
+}
+
+const char *plain_stristrn(const char *h, const char *needle, size_t n) {
+    if (!*h || !*needle)
+        return nullptr;
+    for (const char *at = plain_strichr(h, *needle); at; at = plain_strichr(at + 1, *needle))
+        if (plain_same_prefix(at, needle, n))
+            return at;
+    return nullptr;
+}
+
+// Random strings of up to a few KiB over case pairs, high bytes (some of
+// them case pairs in Latin-9) and Turkish i's, in every locale.
+TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
+    static const char alphabet[] = "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.";
+    std::mt19937 rng(1);
+    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok());
+        for (int trial = 0; trial < 3000; ++trial) {
+            const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
+            // Mostly one repeated byte, so that hits are rare and far.
+            std::string s(len, alphabet[rng() % 4]);
+            for (size_t k = rng() % 4; k; --k)
+                if (len)
+                    s[rng() % len] = alphabet[rng() % (sizeof alphabet - 1)];
+            const size_t start = len ? rng() % (len + 1) : 0;  // every alignment
+            const char *h = s.c_str() + start;
+            const int c = static_cast<unsigned char>(alphabet[rng() % (sizeof alphabet - 1)]);
+            ASSERT_EQ(strichr(h, c), plain_strichr(h, c)) << name << " len " << len << " c " << c;
+            const std::string needle = std::string(1, static_cast<char>(c)) + s.substr(rng() % (len + 1), rng() % 4);
+            const size_t n = rng() % (needle.size() + 2);
+            ASSERT_EQ(stristrn(h, needle.c_str(), n), plain_stristrn(h, needle.c_str(), n))
+                << name << " len " << len << " needle '" << needle << "' n " << n;
+        }
+    }
+}
+
 TEST(Search, ReadsNothingPastTheTerminator) {
     support::GuardedPage page;
     for (const char *s : {"", "a", "Hello", "abcabcabcabcabcabcabcabcabcabcabcabcabcabcabc"}) {
@@ -146,6 +205,14 @@ TEST(Search, ReadsNothingPastTheTerminator) {
         EXPECT_EQ(strichr(at, 0), nullptr);
         EXPECT_EQ(stristrn(at, "cz", 2), nullptr);
         EXPECT_EQ(stristrn(at, "cab", 100), nullptr);
+    }
+    // Long enough for the vector paths, the terminator at every offset of
+    // its block: nothing past it may be touched.
+    for (size_t len = 0; len <= 300; ++len) {
+        const std::string s(len, 'a');
+        const char *at = page.place(s.c_str());
+        ASSERT_EQ(strichr(at, 'z'), nullptr) << len;
+        ASSERT_EQ(stristrn(at, "az", 2), nullptr) << len;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <ctype.h>
 #include <string.h>
 
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,51 @@ TEST(Whitespace, FollowsIsspaceForEveryByteInEveryLocale) {
     }
 }
 
+const char *plain_skipspace(const char *s, const char *stop) {
+    while (isspace(static_cast<unsigned char>(*s)) && !(stop && strchr(stop, *s)))
+        ++s;
+    return s;
+}
+
+const char *plain_strspace(const char *s) {
+    for (; *s; ++s)
+        if (isspace(static_cast<unsigned char>(*s)))
+            return s;
+    return nullptr;
+}
+
+// Long runs, long enough for the vector paths, against plain loops.
+TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
+    static const char spaces[] = " \t\n\v\f\r";
+    static const char others[] = "ax\xA0\x85\xFF.";
+    static const char *const stops[] = {nullptr, "", "\r\n", "\t", " x", "\v\f\r\n\t "};
+    std::mt19937 rng(2);
+    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok());
+        for (int trial = 0; trial < 3000; ++trial) {
+            const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
+            const bool blank = rng() % 2;
+            std::string s(len, blank ? spaces[rng() % 6] : others[rng() % 2]);
+            for (size_t k = rng() % 3; k; --k)
+                if (len)
+                    s[rng() % len] = rng() % 2 ? spaces[rng() % 6] : others[rng() % 6];
+            const char *at = s.c_str() + (len ? rng() % (len + 1) : 0);
+            const char *stop = stops[rng() % 6];
+            ASSERT_EQ(_skipspace(at, stop), plain_skipspace(at, stop)) << name << " len " << len;
+            ASSERT_EQ(strspace(at), plain_strspace(at)) << name << " len " << len;
+            std::string copy(at), want(at);
+            size_t end = want.size();
+            while (end && isspace(static_cast<unsigned char>(want[end - 1])))
+                --end;
+            want.resize(end);
+            const char *got = chopspace(&copy[0]);
+            ASSERT_EQ(copy.c_str(), want) << name << " len " << len;
+            ASSERT_EQ(got, plain_skipspace(copy.c_str(), "\r\n"));
+        }
+    }
+}
+
 TEST(Whitespace, ReadsNothingPastTheTerminator) {
     support::GuardedPage page;
     struct {
@@ -93,6 +139,13 @@ TEST(Whitespace, ReadsNothingPastTheTerminator) {
         EXPECT_EQ(offset(at, _skipspace(at, nullptr)), t.skip_to) << "'" << t.s << "'";
         EXPECT_EQ(chopspace(at), at);
         EXPECT_EQ(strlen(at), t.chopped);
+    }
+    // Runs long enough for the vector paths, the terminator at every offset.
+    for (size_t len = 0; len <= 300; ++len) {
+        const std::string run(len, ' '), word(len, 'w');
+        ASSERT_EQ(_skipspace(page.place(run.c_str()), nullptr), page.place(run.c_str()) + len);
+        ASSERT_EQ(_skipspace(page.place(run.c_str()), "\n"), page.place(run.c_str()) + len);
+        ASSERT_EQ(strspace(page.place(word.c_str())), nullptr) << len;
     }
 }
 
