@@ -1,4 +1,3 @@
-#include <ctype.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <string.h>
@@ -11,74 +10,9 @@
 
 #include "support/guard.hpp"
 #include "support/locales.hpp"
+#include "support/reference.hpp"
 
 namespace {
-
-// The matcher written out as plainly as it is defined, trying every candidate
-// of every literal run: exponential in the worst case, so only for small
-// inputs.  The library must give its answer on every input.
-int literal_r(const char *text, const char *pat, size_t len, int depth) {
-    if (!pat || !text || depth > 15)
-        return -1;
-    auto up = [](char c) { return toupper(static_cast<unsigned char>(c)); };
-    auto space = [](char c) { return isspace(static_cast<unsigned char>(c)) != 0; };
-    auto exhausted = [&] { return len == 0 || *pat == '\0'; };
-    // strncasecmp(), spelt out: a sanitizer's own knows only ASCII case.
-    auto same_prefix = [](const char *a, const char *b, size_t n) {
-        for (size_t i = 0; i < n; ++i) {
-            if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
-                return false;
-            if (!a[i])
-                break;
-        }
-        return true;
-    };
-    for (;;) {
-        if (exhausted())
-            return *text ? -1 : 0;
-        if (*pat == '*')
-            break;
-        if (*pat == '?') {
-            if (!*text)
-                return -1;
-            ++text;
-            break;
-        }
-        if (space(*pat)) {
-            if (!space(*text))
-                return -1;
-            while (space(*text))
-                ++text;
-            while (!exhausted() && space(*pat))
-                ++pat, --len;
-            continue;
-        }
-        if (up(*text) != up(*pat))
-            return -1;
-        ++text, ++pat, --len;
-    }
-    for (;;) {
-        ++pat, --len;
-        if (exhausted())
-            return 0;
-        if (*pat == '*')
-            continue;
-        if (*pat == '?') {
-            if (!*text)
-                return -1;
-            ++text;
-            continue;
-        }
-        size_t run = 0;
-        while (run < len && pat[run] && pat[run] != '*' && pat[run] != '?')
-            ++run;
-        for (const char *c = text; *c; ++c)
-            if (up(*c) == up(*pat) && same_prefix(c, pat, run) &&
-                literal_r(c + run, pat + run, len - run, depth + 1) == 0)
-                return 0;
-        return -1;
-    }
-}
 
 std::string repeat(const std::string &s, size_t times) {
     std::string out;
@@ -165,7 +99,7 @@ TEST(Stripat, FourteenStarSegmentsFitFifteenNever) {
             const std::string text(n, 'x');
             for (const std::string &pat : {repeat("*x", k), repeat("*x", k) + "*"})
                 EXPECT_EQ(stripat(text.c_str(), pat.c_str()),
-                          literal_r(text.c_str(), pat.c_str(), pat.size(), 1))
+                          reference::stripat_r(text.c_str(), pat.c_str(), pat.size(), 1))
                     << "text x^" << n << " pattern " << pat;
         }
 }
@@ -246,14 +180,14 @@ TEST(Stripat, AgreesWithTheLiteralMatcher) {
             if (i % 7 == 0)
                 text += alphabet[i % 4];
             const std::string pattern = pick(8);
-            const int want = literal_r(text.c_str(), pattern.c_str(), pattern.size(), 1);
+            const int want = reference::stripat_r(text.c_str(), pattern.c_str(), pattern.size(), 1);
             ASSERT_EQ(stripat(text.c_str(), pattern.c_str()), want)
                 << name << " text '" << text << "' pattern '" << pattern << "'";
             const size_t bound = i % 10 == 0
                                      ? SIZE_MAX
                                      : std::uniform_int_distribution<size_t>(0, pattern.size() + 1)(rng);
             ASSERT_EQ(stripatn(text.c_str(), pattern.c_str(), bound),
-                      literal_r(text.c_str(), pattern.c_str(), bound, 1))
+                      reference::stripat_r(text.c_str(), pattern.c_str(), bound, 1))
                 << name << " text '" << text << "' pattern '" << pattern << "' bound " << bound;
         }
     }

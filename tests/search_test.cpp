@@ -10,6 +10,7 @@
 #include "support/guard.hpp"
 #include "support/library.hpp"
 #include "support/locales.hpp"
+#include "support/reference.hpp"
 
 namespace {
 
@@ -141,35 +142,6 @@ TEST(Stristrn, FollowsTheLocale) {
     EXPECT_EQ(stristrn(h, "\xFFz", 2), nullptr);
 }
 
-// Plain transcriptions, the oracle for strings long enough to take the
-// vector paths.
-const char *plain_strichr(const char *s, int c) {
-    const int want = toupper(static_cast<unsigned char>(c));
-    for (; *s; ++s)
-        if (toupper(static_cast<unsigned char>(*s)) == want)
-            return s;
-    return nullptr;
-}
-
-bool plain_same_prefix(const char *a, const char *b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
-            return false;
-        if (!a[i])
-            break;
-    }
-    return true;
-}
-
-const char *plain_stristrn(const char *h, const char *needle, size_t n) {
-    if (!*h || !*needle)
-        return nullptr;
-    for (const char *at = plain_strichr(h, *needle); at; at = plain_strichr(at + 1, *needle))
-        if (plain_same_prefix(at, needle, n))
-            return at;
-    return nullptr;
-}
-
 // Random strings of up to a few KiB over case pairs, high bytes (some of
 // them case pairs in Latin-9) and Turkish i's, in every locale.
 TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
@@ -188,10 +160,10 @@ TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
             const size_t start = len ? rng() % (len + 1) : 0;  // every alignment
             const char *h = s.c_str() + start;
             const int c = static_cast<unsigned char>(alphabet[rng() % (sizeof alphabet - 1)]);
-            ASSERT_EQ(strichr(h, c), plain_strichr(h, c)) << name << " len " << len << " c " << c;
+            ASSERT_EQ(strichr(h, c), reference::strichr(h, c)) << name << " len " << len << " c " << c;
             const std::string needle = std::string(1, static_cast<char>(c)) + s.substr(rng() % (len + 1), rng() % 4);
             const size_t n = rng() % (needle.size() + 2);
-            ASSERT_EQ(stristrn(h, needle.c_str(), n), plain_stristrn(h, needle.c_str(), n))
+            ASSERT_EQ(stristrn(h, needle.c_str(), n), reference::stristrn(h, needle.c_str(), n))
                 << name << " len " << len << " needle '" << needle << "' n " << n;
         }
     }

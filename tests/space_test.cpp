@@ -9,6 +9,7 @@
 
 #include "support/guard.hpp"
 #include "support/locales.hpp"
+#include "support/reference.hpp"
 
 namespace {
 
@@ -81,19 +82,6 @@ TEST(Whitespace, FollowsIsspaceForEveryByteInEveryLocale) {
     }
 }
 
-const char *plain_skipspace(const char *s, const char *stop) {
-    while (isspace(static_cast<unsigned char>(*s)) && !(stop && strchr(stop, *s)))
-        ++s;
-    return s;
-}
-
-const char *plain_strspace(const char *s) {
-    for (; *s; ++s)
-        if (isspace(static_cast<unsigned char>(*s)))
-            return s;
-    return nullptr;
-}
-
 // Long runs, long enough for the vector paths, against plain loops.
 TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
     static const char spaces[] = " \t\n\v\f\r";
@@ -112,16 +100,13 @@ TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
                     s[rng() % len] = rng() % 2 ? spaces[rng() % 6] : others[rng() % 6];
             const char *at = s.c_str() + (len ? rng() % (len + 1) : 0);
             const char *stop = stops[rng() % 6];
-            ASSERT_EQ(_skipspace(at, stop), plain_skipspace(at, stop)) << name << " len " << len;
-            ASSERT_EQ(strspace(at), plain_strspace(at)) << name << " len " << len;
+            ASSERT_EQ(_skipspace(at, stop), reference::skipspace(at, stop)) << name << " len " << len;
+            ASSERT_EQ(strspace(at), reference::strspace(at)) << name << " len " << len;
             std::string copy(at), want(at);
-            size_t end = want.size();
-            while (end && isspace(static_cast<unsigned char>(want[end - 1])))
-                --end;
-            want.resize(end);
-            const char *got = chopspace(&copy[0]);
-            ASSERT_EQ(copy.c_str(), want) << name << " len " << len;
-            ASSERT_EQ(got, plain_skipspace(copy.c_str(), "\r\n"));
+            const long want_at = reference::chopspace(&want[0]) - want.c_str();
+            const long got_at = chopspace(&copy[0]) - copy.c_str();
+            ASSERT_EQ(strcmp(copy.c_str(), want.c_str()), 0) << name << " len " << len;
+            ASSERT_EQ(got_at, want_at);
         }
     }
 }

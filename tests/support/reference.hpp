@@ -1,0 +1,122 @@
+// Plain transcriptions of what each function is defined to do: the oracles
+// of the tests and the fuzzers.  Written for clarity, not speed (the
+// matcher's is exponential in the worst case), and with <ctype.h> calls, so
+// they follow the calling thread's locale as the library does.  strncasecmp
+// is spelt out too: a sanitizer's own knows only ASCII case.
+#ifndef TOVAN_TESTS_REFERENCE_HPP
+#define TOVAN_TESTS_REFERENCE_HPP
+
+#include <ctype.h>
+#include <stddef.h>
+#include <string.h>
+
+namespace reference {
+
+inline int upper(char c) { return toupper(static_cast<unsigned char>(c)); }
+inline int lower(char c) { return tolower(static_cast<unsigned char>(c)); }
+inline bool space(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
+
+inline bool same_prefix(const char *a, const char *b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+        if (!a[i])
+            break;
+    }
+    return true;
+}
+
+inline const char *strichr(const char *s, int c) {
+    const int want = upper(static_cast<char>(c));
+    for (; *s; ++s)
+        if (upper(*s) == want)
+            return s;
+    return nullptr;
+}
+
+inline const char *stristrn(const char *h, const char *needle, size_t n) {
+    if (!*h || !*needle)
+        return nullptr;
+    for (const char *at = strichr(h, *needle); at; at = strichr(at + 1, *needle))
+        if (same_prefix(at, needle, n))
+            return at;
+    return nullptr;
+}
+
+// The matcher, trying every candidate of every literal run.
+inline int stripat_r(const char *text, const char *pat, size_t len, int depth) {
+    if (!pat || !text || depth > 15)
+        return -1;
+    auto exhausted = [&] { return len == 0 || *pat == '\0'; };
+    for (;;) {
+        if (exhausted())
+            return *text ? -1 : 0;
+        if (*pat == '*')
+            break;
+        if (*pat == '?') {
+            if (!*text)
+                return -1;
+            ++text;
+            break;
+        }
+        if (space(*pat)) {
+            if (!space(*text))
+                return -1;
+            while (space(*text))
+                ++text;
+            while (!exhausted() && space(*pat))
+                ++pat, --len;
+            continue;
+        }
+        if (upper(*text) != upper(*pat))
+            return -1;
+        ++text, ++pat, --len;
+    }
+    for (;;) {
+        ++pat, --len;
+        if (exhausted())
+            return 0;
+        if (*pat == '*')
+            continue;
+        if (*pat == '?') {
+            if (!*text)
+                return -1;
+            ++text;
+            continue;
+        }
+        size_t run = 0;
+        while (run < len && pat[run] && pat[run] != '*' && pat[run] != '?')
+            ++run;
+        for (const char *c = text; *c; ++c)
+            if (upper(*c) == upper(*pat) && same_prefix(c, pat, run) &&
+                stripat_r(c + run, pat + run, len - run, depth + 1) == 0)
+                return 0;
+        return -1;
+    }
+}
+
+inline const char *skipspace(const char *s, const char *stop) {
+    while (space(*s) && !(stop && strchr(stop, *s)))
+        ++s;
+    return s;
+}
+
+inline const char *strspace(const char *s) {
+    for (; *s; ++s)
+        if (space(*s))
+            return s;
+    return nullptr;
+}
+
+// Trims s in place; returns what chopspace() returns.
+inline char *chopspace(char *s) {
+    size_t len = strlen(s);
+    while (len && space(s[len - 1]))
+        --len;
+    s[len] = '\0';
+    return const_cast<char *>(skipspace(s, "\r\n"));
+}
+
+}  // namespace reference
+
+#endif
