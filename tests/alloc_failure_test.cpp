@@ -3,6 +3,7 @@
 // fail.  The memory checkers replace the allocator themselves (and the
 // injector would then do nothing), so it is built and run without them.
 #include <malloc.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -30,9 +31,11 @@ struct Injector {
     bool realloc_to_zero = false;
     // Bytes a grown realloc() adds are filled with this, to show they are kept.
     int grow_fill = -1;
-    // Blocks obtained while armed and not yet released.
+    // Blocks obtained while armed (or adopted) and not yet released; a
+    // release of anything else while armed is a double or foreign free.
     void *live[64] = {};
     unsigned live_count = 0;
+    unsigned bad_frees = 0;
 
     bool should_fail() {
         if (!armed)
@@ -48,24 +51,31 @@ struct Injector {
         if (armed && p && live_count < 64)
             live[live_count++] = p;
     }
+    void adopt(void *p) {
+        if (p && live_count < 64)
+            live[live_count++] = p;
+    }
     void released(void *p) {
         for (unsigned i = 0; i < live_count; ++i)
             if (live[i] == p) {
                 live[i] = live[--live_count];
                 return;
             }
+        ++bad_frees;
     }
 };
 Injector inject;
 
-// From now on, fail `count` requests starting with the `first`-th.
-void arm(unsigned first, unsigned count) {
+// From now on, fail `count` requests starting with the `first`-th; `owned`
+// is a block the caller already holds.
+void arm(unsigned first, unsigned count, void *owned = nullptr) {
     Injector fresh;
-    fresh.armed = true;
     fresh.first = first;
     fresh.last = first + count - 1;
     fresh.injected_total = inject.injected_total;
+    fresh.adopt(owned);
     inject = fresh;
+    inject.armed = true;
 }
 void disarm() { inject.armed = false; }
 constexpr unsigned forever = UINT32_MAX / 2;
@@ -99,7 +109,8 @@ extern "C" void *realloc(void *p, size_t size) {
     const size_t old = p ? malloc_usable_size(p) : 0;
     void *q = __libc_realloc(p, size);
     if (q && inject.armed) {
-        inject.released(p);
+        if (p)
+            inject.released(p);
         inject.obtained(q);
         if (inject.grow_fill >= 0 && size > old)
             memset(static_cast<char *>(q) + old, inject.grow_fill, size - old);
@@ -145,12 +156,15 @@ TEST(AsprintfAllocation, AllocatesExactlyTheTextAndItsTerminator) {
 // The k-th allocation fails, once and from then on, for every k until the
 // call needs no more: each run leaves null and no block, or the whole text.
 TEST(AsprintfAllocation, EveryAllocationCanFail) {
+    unsigned injected = 0;
     for (unsigned count : {1u, forever}) {
         for (unsigned k = 1;; ++k) {
             char *out = reinterpret_cast<char *>(1);
             arm(k, count);
             const int n = asprintf(&out, "%s|%*d|%ls", "abc", 300, 7, L"wide");
             disarm();
+            injected += inject.injected;
+            EXPECT_EQ(inject.bad_frees, 0u);
             if (n < 0) {
                 EXPECT_EQ(out, nullptr);
                 EXPECT_GE(inject.injected, 1u);
@@ -167,6 +181,7 @@ TEST(AsprintfAllocation, EveryAllocationCanFail) {
                 break;  // nothing left to fail
         }
     }
+    printf("asprintf: %u allocation failures injected\n", injected);
 }
 
 TEST(MemMallocExAllocation, FailingWithoutRetryStoresNothing) {
@@ -230,7 +245,7 @@ TEST(MemMallocExAllocation, ResizeToZeroNeverReleasesBeforeItSucceeds) {
     for (int retry : {0, 1}) {
         void *block = malloc(16);
         size_t got = 7;
-        arm(1, retry ? 3 : forever);
+        arm(1, retry ? 3 : forever, block);
         void *p = MemMallocEx(block, 0, &got, retry, 0);
         disarm();
         EXPECT_FALSE(inject.realloc_to_zero);
@@ -246,8 +261,51 @@ TEST(MemMallocExAllocation, ResizeToZeroNeverReleasesBeforeItSucceeds) {
         EXPECT_EQ(got, 0u);
         EXPECT_EQ(inject.frees, 1u);
         EXPECT_EQ(inject.freed, block);
+        EXPECT_EQ(inject.bad_frees, 0u);
         free(p);
     }
+}
+
+// SQLite's method: fail the k-th allocation, once and from then on, for
+// every k until the call needs no more, for a new block, a resize and a
+// resize to 0, with and without retry (which cannot outlast a shortage that
+// never ends, so it meets single failures only).
+TEST(MemMallocExAllocation, EveryAllocationCanFail) {
+    unsigned injected = 0;
+    for (size_t from : {size_t{0}, size_t{16}})
+        for (size_t to : {size_t{0}, size_t{40}, size_t{1} << 16})
+            for (int retry : {0, 1})
+                for (unsigned count : {1u, forever}) {
+                    if (retry && count == forever)
+                        continue;
+                    for (unsigned k = 1;; ++k) {
+                        void *block = from ? malloc(from) : nullptr;
+                        size_t got = 7;
+                        arm(k, count, block);
+                        void *p = MemMallocEx(block, to, &got, retry, 1);
+                        disarm();
+                        SCOPED_TRACE(testing::Message() << from << " -> " << to << " retry " << retry
+                                                        << " failing " << k << "+" << count);
+                        EXPECT_EQ(inject.bad_frees, 0u);
+                        injected += inject.injected;
+                        if (!p) {
+                            // Failed: nothing stored, the old block untouched and held.
+                            EXPECT_EQ(retry, 0);
+                            EXPECT_EQ(got, 7u);
+                            EXPECT_EQ(inject.live_count, block ? 1u : 0u);
+                            free(block);
+                            continue;
+                        }
+                        EXPECT_EQ(got, to);
+                        EXPECT_EQ(inject.live_count, 1u) << "leaked or lost a block";
+                        EXPECT_EQ(inject.live[0], p);
+                        free(p);
+                        if (inject.injected == 0)
+                            break;
+                    }
+                }
+    EXPECT_GT(injected, 0u);
+    printf("MemMallocEx: %u allocation failures injected\n", injected);
 }
 
 class InjectedSomething : public ::testing::Environment {

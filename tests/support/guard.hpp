@@ -15,10 +15,11 @@ public:
     GuardedPage(const GuardedPage &) = delete;
     GuardedPage &operator=(const GuardedPage &) = delete;
 
-    // Copies len bytes (at most one page) to end at the guard; returns the copy.
-    char *place(const void *bytes, size_t len);
-    // Copies s with its terminator, the terminator being the last byte.
-    char *place(const char *s) { return place(s, strlen(s) + 1); }
+    // Copies len bytes (at most one page) to end `pad` bytes before the
+    // guard, the pad filled with non-zero junk; returns the copy.
+    char *place(const void *bytes, size_t len, size_t pad = 0);
+    // Copies s with its terminator, followed by pad bytes of junk.
+    char *place(const char *s, size_t pad = 0) { return place(s, strlen(s) + 1, pad); }
 
 private:
     char *base_;

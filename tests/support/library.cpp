@@ -4,6 +4,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 namespace support {
 
 asprintf_fn library_asprintf() {
@@ -18,5 +24,7 @@ asprintf_fn library_asprintf() {
     }();
     return fn;
 }
+
+bool under_valgrind() { return RUNNING_ON_VALGRIND != 0; }
 
 }  // namespace support

@@ -28,6 +28,9 @@ constexpr bool sanitized =
     false;
 #endif
 
+// True when running under valgrind.
+bool under_valgrind();
+
 }  // namespace support
 
 #endif

@@ -1,0 +1,132 @@
+// Every function that reads a string or a bounded pattern, with its
+// terminator (or the pattern's last byte) 0 to 64 bytes before an
+// inaccessible page and junk in between: a read past the end either faults
+// or shows in the result.  Lengths reach past the plain loops into the
+// vector scans.
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <tovan.h>
+
+#include "support/guard.hpp"
+#include "support/library.hpp"
+#include "support/reference.hpp"
+
+// The formats are copies placed against the guard, so not literals.
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
+namespace {
+
+constexpr size_t max_pad = 64;
+const size_t lengths[] = {0, 1, 2, 3, 7, 15, 16, 17, 31, 63, 64, 65, 66, 100, 127, 128, 129, 200, 333};
+
+// Mostly 'a', with a space and a 'Q' near the end, so that searches run long.
+std::string text_of(size_t len) {
+    std::string s(len, 'a');
+    if (len > 2)
+        s[len - 2] = ' ';
+    if (len > 1)
+        s[len - 1] = 'Q';
+    return s;
+}
+
+TEST(Guard, Search) {
+    support::GuardedPage a, b;
+    for (size_t len : lengths)
+        for (size_t pad = 0; pad <= max_pad; ++pad) {
+            const std::string s = text_of(len);
+            const char *h = a.place(s.c_str(), pad);
+            ASSERT_EQ(strichr(h, 'q'), reference::strichr(h, 'q')) << len << "+" << pad;
+            ASSERT_EQ(strichr(h, 'z'), nullptr);
+            const char *needle = b.place("aQ", pad);
+            ASSERT_EQ(stristrn(h, needle, 3), reference::stristrn(h, needle, 3)) << len << "+" << pad;
+            ASSERT_EQ(stristrn(h, needle, 2), reference::stristrn(h, needle, 2)) << len << "+" << pad;
+        }
+}
+
+TEST(Guard, Match) {
+    support::GuardedPage a, b;
+    const char *const patterns[] = {"*", "a*q", "*a q", "?*?", "a?a*", "*a*a*a*a*Q", "a a*"};
+    for (size_t len : lengths)
+        for (size_t pad = 0; pad <= max_pad; ++pad)
+            for (const char *pat : patterns) {
+                const std::string s = text_of(len);
+                const char *t = a.place(s.c_str(), pad);
+                const int want = reference::stripat_r(s.c_str(), pat, strlen(pat), 1);
+                ASSERT_EQ(stripat(t, b.place(pat, pad)), want) << len << "+" << pad << " " << pat;
+                // Unterminated: the pattern's last byte is the last readable one.
+                const char *p = b.place(pat, strlen(pat), pad);
+                ASSERT_EQ(stripatn(t, p, strlen(pat)), want) << len << "+" << pad << " " << pat;
+            }
+}
+
+TEST(Guard, Whitespace) {
+    support::GuardedPage a, b;
+    for (size_t len : lengths)
+        for (size_t pad = 0; pad <= max_pad; ++pad) {
+            std::string blanks(len, ' ');
+            for (size_t i = 0; i < len; i += 5)
+                blanks[i] = '\t';
+            const char *s = a.place(blanks.c_str(), pad);
+            ASSERT_EQ(_skipspace(s, nullptr), s + len) << len << "+" << pad;
+            ASSERT_EQ(_skipspace(s, b.place("\n", pad)), s + len) << len << "+" << pad;
+            ASSERT_EQ(strspace(a.place(std::string(len, 'w').c_str(), pad)), nullptr);
+            char *line = a.place(blanks.c_str(), pad);
+            ASSERT_EQ(chopspace(line), line);
+            ASSERT_EQ(line[0], '\0');
+            const std::string word = text_of(len);
+            ASSERT_EQ(strspace(a.place(word.c_str(), pad)), reference::strspace(a.place(word.c_str(), pad)));
+        }
+}
+
+int append(char *buf, size_t size, size_t *total, const char *fmt, ...) {
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = vstrcatf(buf, size, total, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
+// The format string, the buffer (terminated or not) and the text all end at
+// the guard.
+TEST(Guard, Formatting) {
+    support::GuardedPage a, b;
+    const auto lib_asprintf = support::library_asprintf();
+    for (size_t len : lengths)
+        for (size_t pad = 0; pad <= max_pad; ++pad) {
+            const std::string text = text_of(len);
+            const char *fmt = b.place("%s", pad);
+            size_t total = 0;
+
+            // "ab" with room for the text, the buffer reaching the guard.
+            std::string bytes = "ab";
+            bytes.append(len + 1 + pad, '\0');
+            char *buf = a.place(bytes.data(), bytes.size());
+            ASSERT_EQ(append(buf, bytes.size(), &total, fmt, text.c_str()), static_cast<int>(len));
+            ASSERT_EQ(std::string(buf), "ab" + text);
+            ASSERT_EQ(total, 2 + len);
+
+            // No terminator anywhere in the buffer: cut at its last byte.
+            const std::string full(len + 1, 'x');
+            buf = a.place(full.data(), full.size(), pad);
+            ASSERT_EQ(append(buf, full.size(), &total, fmt, "yz"), 0);
+            ASSERT_EQ(std::string(buf), std::string(len, 'x'));
+            ASSERT_EQ(total, len + 2);
+
+            // Exactly the room the text needs.
+            buf = a.place(full.data(), full.size());
+            ASSERT_EQ(strprintf(buf, full.size(), &total, fmt, text.c_str()), static_cast<int>(len));
+            ASSERT_EQ(std::string(buf), text);
+
+            char *out = nullptr;
+            ASSERT_EQ(lib_asprintf(&out, fmt, text.c_str()), static_cast<int>(len));
+            ASSERT_STREQ(out, text.c_str());
+            free(out);
+        }
+}
+
+}  // namespace
