@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Unterminated, ending at the guard, unless an unbounded read must stop
     // at a terminator.
     const std::string terminated = pattern + '\0';
-    const char *p = bound == SIZE_MAX ? pattern_page.place(terminated.data(), terminated.size())
-                                      : pattern_page.place(pattern.data(), pattern.size());
+    const char *p = bound == SIZE_MAX ? pattern_page.place_bytes(terminated.data(), terminated.size())
+                                      : pattern_page.place_bytes(pattern.data(), pattern.size());
     const int got = stripatn(t, p, bound);
     FUZZ_CHECK(got == 0 || got == -1);
 

@@ -59,7 +59,7 @@ TEST(Guard, Match) {
                 const int want = reference::stripat_r(s.c_str(), pat, strlen(pat), 1);
                 ASSERT_EQ(stripat(t, b.place(pat, pad)), want) << len << "+" << pad << " " << pat;
                 // Unterminated: the pattern's last byte is the last readable one.
-                const char *p = b.place(pat, strlen(pat), pad);
+                const char *p = b.place_bytes(pat, strlen(pat), pad);
                 ASSERT_EQ(stripatn(t, p, strlen(pat)), want) << len << "+" << pad << " " << pat;
             }
 }
@@ -105,20 +105,20 @@ TEST(Guard, Formatting) {
             // "ab" with room for the text, the buffer reaching the guard.
             std::string bytes = "ab";
             bytes.append(len + 1 + pad, '\0');
-            char *buf = a.place(bytes.data(), bytes.size());
+            char *buf = a.place_bytes(bytes.data(), bytes.size());
             ASSERT_EQ(append(buf, bytes.size(), &total, fmt, text.c_str()), static_cast<int>(len));
             ASSERT_EQ(std::string(buf), "ab" + text);
             ASSERT_EQ(total, 2 + len);
 
             // No terminator anywhere in the buffer: cut at its last byte.
             const std::string full(len + 1, 'x');
-            buf = a.place(full.data(), full.size(), pad);
+            buf = a.place_bytes(full.data(), full.size(), pad);
             ASSERT_EQ(append(buf, full.size(), &total, fmt, "yz"), 0);
             ASSERT_EQ(std::string(buf), std::string(len, 'x'));
             ASSERT_EQ(total, len + 2);
 
             // Exactly the room the text needs.
-            buf = a.place(full.data(), full.size());
+            buf = a.place_bytes(full.data(), full.size());
             ASSERT_EQ(strprintf(buf, full.size(), &total, fmt, text.c_str()), static_cast<int>(len));
             ASSERT_EQ(std::string(buf), text);
 

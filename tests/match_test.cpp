@@ -202,7 +202,7 @@ TEST(Stripatn, ReadsNoPatternBytePastItsBound) {
     };
     for (const MatchCase &t : cases) {
         const size_t n = strlen(t.pattern);
-        const char *pattern = pattern_page.place(t.pattern, n);  // no terminator
+        const char *pattern = pattern_page.place_bytes(t.pattern, n);  // no terminator
         const char *text = text_page.place(t.text);
         EXPECT_EQ(stripatn(text, pattern, n), t.want) << t.text << " / " << t.pattern;
     }

@@ -15,7 +15,7 @@ GuardedPage::GuardedPage() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
 
 GuardedPage::~GuardedPage() { munmap(base_, 2 * page_); }
 
-char *GuardedPage::place(const void *bytes, size_t len, size_t pad) {
+char *GuardedPage::place_bytes(const void *bytes, size_t len, size_t pad) {
     if (len + pad > page_)
         abort();
     char *at = base_ + page_ - pad - len;

@@ -17,9 +17,9 @@ public:
 
     // Copies len bytes (at most one page) to end `pad` bytes before the
     // guard, the pad filled with non-zero junk; returns the copy.
-    char *place(const void *bytes, size_t len, size_t pad = 0);
+    char *place_bytes(const void *bytes, size_t len, size_t pad = 0);
     // Copies s with its terminator, followed by pad bytes of junk.
-    char *place(const char *s, size_t pad = 0) { return place(s, strlen(s) + 1, pad); }
+    char *place(const char *s, size_t pad = 0) { return place_bytes(s, strlen(s) + 1, pad); }
 
 private:
     char *base_;
