@@ -205,11 +205,57 @@ inline const char *scan_set(const char *s, const unsigned char *set, int n) {
     });
 }
 
+// Membership in a set of 1 to 8 bytes, as 0xFF lanes.
+class Members {
+public:
+    Members(const unsigned char *set, int n) : n_(n), pair_(n == 2 && __builtin_popcount(set[0] ^ set[1]) == 1) {
+        bit_ = _mm_set1_epi8(static_cast<char>(set[0] ^ (n > 1 ? set[1] : set[0])));
+        both_ = _mm_set1_epi8(static_cast<char>(set[0] | (n > 1 ? set[1] : set[0])));
+        for (int i = 0; i < n; ++i)
+            m_[i] = _mm_set1_epi8(static_cast<char>(set[i]));
+    }
+    __m128i operator()(__m128i v) const {
+        if (pair_)
+            return _mm_cmpeq_epi8(_mm_or_si128(v, bit_), both_);
+        __m128i in = _mm_cmpeq_epi8(v, m_[0]);
+        for (int i = 1; i < n_; ++i)
+            in = _mm_or_si128(in, _mm_cmpeq_epi8(v, m_[i]));
+        return in;
+    }
+
+private:
+    int n_;
+    bool pair_;
+    __m128i bit_, both_, m_[8] = {};
+};
+
+// The first position at or after s whose byte is in `first` and whose next
+// byte is in `second`, or the terminator.  The next block is read only when
+// this one holds no terminator, so the scan stays in the string's pages.
+TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &first,
+                                                const Members &second) {
+    const __m128i zero = _mm_setzero_si128();
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
+    const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
+    unsigned counted = ~0u << off;  // lanes before s are not the string's
+    for (__m128i v = _mm_load_si128(p);; ++p, counted = ~0u) {
+        const unsigned nul = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))) & counted;
+        const __m128i next = nul ? zero : _mm_load_si128(p + 1);
+        const __m128i after = _mm_or_si128(_mm_srli_si128(v, 1), _mm_slli_si128(next, 15));
+        const unsigned hits =
+            (static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first(v), second(after)))) & counted) | nul;
+        if (hits)
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
+        v = next;
+    }
+}
+
 #endif  // TOVAN_SSE2
 
-// The bytes (1..255) whose capital is `want`, and the whitespace bytes: 256
-// table entries each, compared sixteen at a time where vectors are at hand.
-inline ByteMap same_capital(const CaseTable &upper, int want) {
+// The bytes (1..255) that a case table maps to `want`, and the whitespace
+// bytes: 256 table entries each, compared sixteen at a time where vectors
+// are at hand.
+inline ByteMap same_mapping(const CaseTable &upper, int want) {
     ByteMap set;
 #if defined(TOVAN_SSE2) && defined(__GLIBC__)
     const __m128i w = _mm_set1_epi32(want);
@@ -277,11 +323,14 @@ public:
         return next_long(s);
     }
 
+    bool past_plain() const { return plain_left_ == 0; }
+    int want() const { return want_; }
+
 private:
     __attribute__((noinline)) const char *next_long(const char *s) {
 #if defined(TOVAN_SSE2)
         if (members_ == unknown)
-            members_ = TOVAN_UNDER_VALGRIND() ? too_many : same_capital(upper_, want_).list(set_, 8);
+            members_ = TOVAN_UNDER_VALGRIND() ? too_many : same_mapping(upper_, want_).list(set_, 8);
         if (members_ == 0)
             return nullptr;  // no byte has that capital
         if (members_ == 1)
@@ -305,15 +354,47 @@ private:
     unsigned char set_[8];
 };
 
+// The rest of a long haystack: candidates are filtered on the needle's
+// second byte as well (a candidate that fails there fails the comparison),
+// which in text skips most of them.
+__attribute__((noinline)) inline const char *find_pairs(const CaseTable &upper, const CaseTable &lower,
+                                                        const char *s, const char *needle, size_t n) {
+#if defined(TOVAN_SSE2)
+    if (!TOVAN_UNDER_VALGRIND()) {
+        unsigned char firsts[8], seconds[8];
+        const int n0 = same_mapping(upper, upper(needle[0])).list(firsts, 8);
+        const int n1 = same_mapping(lower, lower(needle[1])).list(seconds, 8);
+        if (n0 > 0 && n1 > 0) {
+            const Members first(firsts, n0), second(seconds, n1);
+            for (;; ++s) {
+                s = scan_pairs(s, first, second);
+                if (!*s)
+                    return nullptr;
+                if (same_prefix(lower, s, needle, n))
+                    return s;
+            }
+        }
+    }
+#endif
+    const int want = upper(needle[0]);
+    for (; *s; ++s)
+        if (upper(*s) == want && same_prefix(lower, s, needle, n))
+            return s;
+    return nullptr;
+}
+
 // stristrn(): candidates are the bytes with the needle's first capital, each
 // search resuming one byte after the last (occurrences may overlap); the
 // first whose n bytes agree with the needle as strncasecmp() sees it wins.
 inline const char *find_needle(const CaseTable &upper, const CaseTable &lower, const char *haystack,
                                const char *needle, size_t n) {
     CapitalFinder candidates(upper, *needle);
-    for (const char *at = candidates.next(haystack); at; at = candidates.next(at + 1))
+    for (const char *at = candidates.next(haystack); at; at = candidates.next(at + 1)) {
         if (same_prefix(lower, at, needle, n))
             return at;
+        if (candidates.past_plain() && n >= 2 && needle[1])
+            return find_pairs(upper, lower, at + 1, needle, n);
+    }
     return nullptr;
 }
 

@@ -169,6 +169,23 @@ TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
     }
 }
 
+// Past the plain loop, candidates are filtered on two bytes at once: an
+// occurrence at every offset, across every block boundary, is still found,
+// and a first byte alone is not taken for one.
+TEST(Stristrn, FindsOccurrencesAtEveryOffsetOfALongHaystack) {
+    for (size_t start = 0; start < 16; ++start)
+        for (size_t at = 64; at < 200; ++at) {
+            std::string s(start + 240, 'x');
+            s[start + at - 7] = 'A';  // a lone first byte before it
+            s[start + at] = 'A';
+            s[start + at + 1] = 'B';
+            const char *h = s.c_str() + start;
+            ASSERT_EQ(stristrn(h, "ab", 2), h + at) << start << " " << at;
+            ASSERT_EQ(stristrn(h, "aBx", 3), h + at) << start << " " << at;
+            ASSERT_EQ(stristrn(h, "abz", 3), nullptr) << start << " " << at;
+        }
+}
+
 TEST(Search, ReadsNothingPastTheTerminator) {
     support::GuardedPage page;
     for (const char *s : {"", "a", "Hello", "abcabcabcabcabcabcabcabcabcabcabcabcabcabcabc"}) {
