@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 #include <tovan.h>
 
+#include "../tests/support/append.hpp"
 #include "loops.h"
 
 namespace {
@@ -252,16 +253,6 @@ void space_benchmarks() {
 
 // ---------------------------------------------------------------- formatting
 
-int append(char *buf, size_t size, size_t *total, const char *fmt, ...)
-    __attribute__((format(printf, 4, 5)));
-int append(char *buf, size_t size, size_t *total, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = vstrcatf(buf, size, total, fmt, ap);
-    va_end(ap);
-    return n;
-}
-
 using asprintf_fn = int (*)(char **, const char *, ...);
 
 asprintf_fn glibc_asprintf() {
@@ -283,7 +274,7 @@ void format_benchmarks() {
             size_t total;
             for (auto _ : st) {
                 buf[7] = '\0';
-                benchmark::DoNotOptimize(append(buf, room, &total, "%s=%d (%s)", "value", 12345, "ok"));
+                benchmark::DoNotOptimize(support::append(buf, room, &total, "%s=%d (%s)", "value", 12345, "ok"));
                 benchmark::ClobberMemory();
             }
         });

@@ -11,6 +11,7 @@
 #include <tovan.h>
 
 #include "../tests/support/library.hpp"
+#include "../tests/support/append.hpp"
 #include "fuzz.hpp"
 
 namespace {
@@ -31,14 +32,6 @@ std::string literal(fuzz::Input &in) {
         s += c == '%' || c == '\0' ? '.' : c;
     }
     return s;
-}
-
-int append(char *buf, size_t size, size_t *total, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = vstrcatf(buf, size, total, fmt, ap);
-    va_end(ap);
-    return n;
 }
 
 constexpr size_t fence = 16;
@@ -82,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     const bool use_null = control & 2;
     size_t total = 12345;
-    const int got = append(use_null ? nullptr : buf, room, &total, fmt.c_str(), str.c_str(), wide, num);
+    const int got = support::append(use_null ? nullptr : buf, room, &total, fmt.c_str(), str.c_str(), wide, num);
     FUZZ_CHECK(memcmp(area, before, fence) == 0);
     FUZZ_CHECK(memcmp(area + fence + room, before + fence + room, sizeof area - fence - room) == 0);
     if (use_null || room == 0) {

@@ -10,18 +10,10 @@
 #include <tovan.h>
 
 #include "support/library.hpp"
+#include "support/append.hpp"
 #include "support/locales.hpp"
 
 namespace {
-
-__attribute__((format(printf, 4, 5))) int append(char *buf, size_t size, size_t *total,
-                                                  const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = vstrcatf(buf, size, total, fmt, ap);
-    va_end(ap);
-    return n;
-}
 
 struct AppendCase {
     const char *before;  // buffer contents; a NUL is added only when it fits in size
@@ -49,14 +41,14 @@ TEST(Vstrcatf, AppendsAllOrNothing) {
         memset(buf, 'Z', sizeof buf);
         memcpy(buf, t.before, strlen(t.before) + (strlen(t.before) < t.size));
         size_t total = 12345;
-        EXPECT_EQ(append(buf, t.size, &total, "%s", t.text), t.result);
+        EXPECT_EQ(support::append(buf, t.size, &total, "%s", t.text), t.result);
         EXPECT_EQ(total, t.total);
         EXPECT_STREQ(buf, t.after);
         EXPECT_EQ(buf[t.size], 'Z') << "wrote past the buffer";
         // A null total changes nothing else.
         memset(buf, 'Z', sizeof buf);
         memcpy(buf, t.before, strlen(t.before) + (strlen(t.before) < t.size));
-        EXPECT_EQ(append(buf, t.size, nullptr, "%s", t.text), t.result);
+        EXPECT_EQ(support::append(buf, t.size, nullptr, "%s", t.text), t.result);
         EXPECT_STREQ(buf, t.after);
     }
 }
@@ -64,21 +56,21 @@ TEST(Vstrcatf, AppendsAllOrNothing) {
 TEST(Vstrcatf, FormatsItsArgumentsOnce) {
     char buf[32] = "n=";
     size_t total = 0;
-    EXPECT_EQ(append(buf, sizeof buf, &total, "%d-%s-%.2f", 42, "x", 0.5), 9);
+    EXPECT_EQ(support::append(buf, sizeof buf, &total, "%d-%s-%.2f", 42, "x", 0.5), 9);
     EXPECT_STREQ(buf, "n=42-x-0.50");
     EXPECT_EQ(total, 11u);
 }
 
 TEST(Vstrcatf, WithoutABufferOnlyMeasures) {
     size_t total = 0;
-    EXPECT_EQ(append(nullptr, 10, &total, "%s", "de"), 0);
+    EXPECT_EQ(support::append(nullptr, 10, &total, "%s", "de"), 0);
     EXPECT_EQ(total, 2u);
     char buf[4] = {'x', 'y', 'z', 'w'};
     total = 0;
-    EXPECT_EQ(append(buf, 0, &total, "%s", "de"), 0);
+    EXPECT_EQ(support::append(buf, 0, &total, "%s", "de"), 0);
     EXPECT_EQ(total, 2u);
     EXPECT_EQ(memcmp(buf, "xyzw", 4), 0);
-    EXPECT_EQ(append(nullptr, 0, nullptr, "%s", "de"), 0);
+    EXPECT_EQ(support::append(nullptr, 0, nullptr, "%s", "de"), 0);
 }
 
 TEST(Strprintf, LeavesTheWholeTextOrAnEmptyString) {
@@ -112,18 +104,18 @@ TEST(Vstrcatf, FormatterFailureLeavesTheStringAsItWas) {
     }
     char buf[16] = "abc";
     size_t total = 0;
-    EXPECT_EQ(append(buf, sizeof buf, &total, "xyz%ls", unencodable), 0);
+    EXPECT_EQ(support::append(buf, sizeof buf, &total, "xyz%ls", unencodable), 0);
     EXPECT_STREQ(buf, "abc");
     EXPECT_EQ(total, SIZE_MAX);
 
     char full[4] = {'a', 'b', 'c', 'd'};  // no terminator: still cut as on success
     total = 0;
-    EXPECT_EQ(append(full, sizeof full, &total, "%ls", unencodable), 0);
+    EXPECT_EQ(support::append(full, sizeof full, &total, "%ls", unencodable), 0);
     EXPECT_STREQ(full, "abc");
     EXPECT_EQ(total, SIZE_MAX);
 
     total = 0;
-    EXPECT_EQ(append(nullptr, 0, &total, "%ls", unencodable), 0);
+    EXPECT_EQ(support::append(nullptr, 0, &total, "%ls", unencodable), 0);
     EXPECT_EQ(total, SIZE_MAX);
 
     char line[16] = "old";

@@ -13,6 +13,7 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
+#include "support/append.hpp"
 #include "support/library.hpp"
 #include "support/reference.hpp"
 
@@ -83,14 +84,6 @@ TEST(Guard, Whitespace) {
         }
 }
 
-int append(char *buf, size_t size, size_t *total, const char *fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = vstrcatf(buf, size, total, fmt, ap);
-    va_end(ap);
-    return n;
-}
-
 // The format string, the buffer (terminated or not) and the text all end at
 // the guard.
 TEST(Guard, Formatting) {
@@ -106,14 +99,14 @@ TEST(Guard, Formatting) {
             std::string bytes = "ab";
             bytes.append(len + 1 + pad, '\0');
             char *buf = a.place_bytes(bytes.data(), bytes.size());
-            ASSERT_EQ(append(buf, bytes.size(), &total, fmt, text.c_str()), static_cast<int>(len));
+            ASSERT_EQ(support::append(buf, bytes.size(), &total, fmt, text.c_str()), static_cast<int>(len));
             ASSERT_EQ(std::string(buf), "ab" + text);
             ASSERT_EQ(total, 2 + len);
 
             // No terminator anywhere in the buffer: cut at its last byte.
             const std::string full(len + 1, 'x');
             buf = a.place_bytes(full.data(), full.size(), pad);
-            ASSERT_EQ(append(buf, full.size(), &total, fmt, "yz"), 0);
+            ASSERT_EQ(support::append(buf, full.size(), &total, fmt, "yz"), 0);
             ASSERT_EQ(std::string(buf), std::string(len, 'x'));
             ASSERT_EQ(total, len + 2);
 
