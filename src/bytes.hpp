@@ -20,6 +20,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <optional>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define TOVAN_SSE2 1
@@ -79,6 +81,20 @@ private:
 };
 #endif
 
+// The lower-case table, fetched at its first use: a search that meets no
+// candidate never compares.
+class LazyLower {
+public:
+    const CaseTable &get() {
+        if (!table_)
+            table_ = CaseTable::lower();
+        return *table_;
+    }
+
+private:
+    std::optional<CaseTable> table_;
+};
+
 // strncasecmp(a, b, n) == 0: the bytes agree by tolower() up to n bytes or up
 // to a terminator they share.  Done here with the table at hand; a
 // sanitizer's own strncasecmp knows only ASCII case.
@@ -101,8 +117,6 @@ public:
     void add16(unsigned first, unsigned bits) {
         w_[first >> 6] |= static_cast<uint64_t>(bits & 0xFFFF) << (first & 63);
     }
-    bool has(unsigned b) const { return (w_[b >> 6] >> (b & 63)) & 1; }
-    bool operator==(const ByteMap &o) const { return memcmp(w_, o.w_, sizeof w_) == 0; }
     // The members in increasing order, if there are at most max of them.
     int list(unsigned char *out, int max) const {
         int n = 0;
@@ -120,8 +134,7 @@ private:
 };
 
 // Short strings are scanned byte by byte: deriving a byte set from the
-// locale's tables costs more than the vector scan saves below this length
-// (a multiple of 4: the plain loops go four bytes a round).
+// locale's tables costs more than the vector scan saves below this length.
 constexpr size_t plain_scan_bytes = 64;
 
 #if defined(TOVAN_SSE2)
@@ -167,6 +180,38 @@ TOVAN_BLOCK_READS inline const char *scan_blocks(const char *s, Test test) {
     }
 }
 
+// scan_set() for the C locale's whitespace (9 to 13 and the space).
+template <bool Outside>
+inline const char *scan_c_space(const char *s) {
+    const __m128i tab = _mm_set1_epi8(9), four = _mm_set1_epi8(4), blank = _mm_set1_epi8(' ');
+    const __m128i zero = _mm_setzero_si128();
+    return scan_blocks(s, [=](__m128i v) {
+        // Zero at whitespace: 9..13 saturate to 0 after -9 -4, ' ' xors to 0.
+        const __m128i ws = _mm_min_epu8(_mm_subs_epu8(_mm_sub_epi8(v, tab), four), _mm_xor_si128(v, blank));
+        return Outside ? _mm_cmpeq_epi8(ws, zero) : _mm_min_epu8(ws, v);
+    });
+}
+
+// True when the whitespace bytes are exactly the C locale's, as in every
+// locale glibc ships: cheaper to confirm than to derive.
+inline bool c_whitespace(const unsigned short *table) {
+    const __m128i bit = _mm_set1_epi16(static_cast<short>(_ISspace));
+    const __m128i *t = reinterpret_cast<const __m128i *>(table);
+    // Entries 8..15 hold 9..13, entries 32..39 the space.
+    const __m128i controls = _mm_setr_epi16(0, 1, 1, 1, 1, 1, 0, 0);
+    const __m128i blank = _mm_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0);
+    __m128i others = _mm_setzero_si128();
+    for (int i = 0; i < 32; ++i)
+        if (i != 1 && i != 4)
+            others = _mm_or_si128(others, _mm_loadu_si128(t + i));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i got1 = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t + 1), bit), bit), one);
+    const __m128i got4 = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t + 4), bit), bit), one);
+    const __m128i wrong = _mm_or_si128(_mm_or_si128(_mm_xor_si128(got1, controls), _mm_xor_si128(got4, blank)),
+                                       _mm_and_si128(others, bit));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(wrong, _mm_setzero_si128())) == 0xFFFF;
+}
+
 // The first byte that is in the set (of 1 to 8 members) or is the
 // terminator; with Outside, the first that is not in it (the terminator is
 // never in it).  Sets whose two members differ in one bit, as case pairs do,
@@ -184,16 +229,8 @@ inline const char *scan_set(const char *s, const unsigned char *set, int n) {
         });
     }
     static constexpr unsigned char c_space[] = {9, 10, 11, 12, 13, 32};
-    if (n == 6 && memcmp(set, c_space, 6) == 0) {
-        const __m128i tab = _mm_set1_epi8(9), four = _mm_set1_epi8(4), blank = _mm_set1_epi8(' ');
-        const __m128i zero = _mm_setzero_si128();
-        return scan_blocks(s, [=](__m128i v) {
-            // Zero at whitespace: 9..13 saturate to 0 after -9 -4, ' ' xors to 0.
-            const __m128i ws = _mm_min_epu8(_mm_subs_epu8(_mm_sub_epi8(v, tab), four),
-                                            _mm_xor_si128(v, blank));
-            return Outside ? _mm_cmpeq_epi8(ws, zero) : _mm_min_epu8(ws, v);
-        });
-    }
+    if (n == 6 && memcmp(set, c_space, 6) == 0)
+        return scan_c_space<Outside>(s);
     __m128i m[8] = {};
     for (int i = 0; i < n; ++i)
         m[i] = _mm_set1_epi8(static_cast<char>(set[i]));
@@ -295,39 +332,15 @@ inline ByteMap whitespace(const SpaceTable &space) {
     return set;
 }
 
-// Finds, one after another, the bytes whose capital is that of a given byte.
-// Up to plain_scan_bytes in all are scanned byte by byte; past that the set
-// of bytes with that capital is derived once and searched for with vectors.
+// Finds, one after another, the bytes whose capital is that of a given byte,
+// in a string known to be long: the set of bytes with that capital is
+// derived once, at the first search, and searched for with vectors.
 class CapitalFinder {
 public:
     CapitalFinder(const CaseTable &upper, char c) : upper_(upper), want_(upper(c)) {}
 
     // The first such byte at or after s, or nullptr at the terminator.
-    __attribute__((always_inline)) const char *next(const char *s) {
-        if (plain_left_) {
-            // Locals, so that the loop keeps everything in registers; four
-            // bytes a round (each is known non-zero before the next is read).
-            const CaseTable upper = upper_;
-            const int want = want_;
-            for (size_t left = plain_left_; left; left -= 4, s += 4) {
-                for (int i = 0; i < 4; ++i)
-                    if (!s[i] || upper(s[i]) == want) {
-                        plain_left_ = left;
-                        return s[i] ? s + i : nullptr;
-                    }
-            }
-            plain_left_ = 0;
-            if (!*s)
-                return nullptr;
-        }
-        return next_long(s);
-    }
-
-    bool past_plain() const { return plain_left_ == 0; }
-    int want() const { return want_; }
-
-private:
-    __attribute__((noinline)) const char *next_long(const char *s) {
+    const char *next(const char *s) {
 #if defined(TOVAN_SSE2)
         if (members_ == unknown)
             members_ = TOVAN_UNDER_VALGRIND() ? too_many : same_mapping(upper_, want_).list(set_, 8);
@@ -346,10 +359,10 @@ private:
         return nullptr;
     }
 
+private:
     static constexpr int unknown = -2, too_many = -1;
     CaseTable upper_;
     int want_;
-    size_t plain_left_ = plain_scan_bytes;
     int members_ = unknown;
     unsigned char set_[8];
 };
@@ -383,19 +396,36 @@ __attribute__((noinline)) inline const char *find_pairs(const CaseTable &upper, 
     return nullptr;
 }
 
+// The part of stristrn() past its first plain_scan_bytes.
+__attribute__((noinline)) inline const char *find_needle_long(const CaseTable &upper, LazyLower &lazy,
+                                                              const char *s, const char *needle, size_t n) {
+    if (!*s)
+        return nullptr;
+    const CaseTable &lower = lazy.get();
+    if (n >= 2 && needle[1])
+        return find_pairs(upper, lower, s, needle, n);
+    CapitalFinder candidates(upper, *needle);
+    for (const char *at = candidates.next(s); at; at = candidates.next(at + 1))
+        if (same_prefix(lower, at, needle, n))
+            return at;
+    return nullptr;
+}
+
 // stristrn(): candidates are the bytes with the needle's first capital, each
 // search resuming one byte after the last (occurrences may overlap); the
 // first whose n bytes agree with the needle as strncasecmp() sees it wins.
-inline const char *find_needle(const CaseTable &upper, const CaseTable &lower, const char *haystack,
+// A short haystack takes the plain loop alone.
+inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
                                const char *needle, size_t n) {
-    CapitalFinder candidates(upper, *needle);
-    for (const char *at = candidates.next(haystack); at; at = candidates.next(at + 1)) {
-        if (same_prefix(lower, at, needle, n))
-            return at;
-        if (candidates.past_plain() && n >= 2 && needle[1])
-            return find_pairs(upper, lower, at + 1, needle, n);
+    const int want = upper(*needle);
+    const char *s = haystack;
+    for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
+            return s;
     }
-    return nullptr;
+    return find_needle_long(upper, lower, s, needle, n);
 }
 
 }  // namespace tovan

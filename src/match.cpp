@@ -43,15 +43,11 @@ public:
             upper_ = tovan::CaseTable::upper();
         return *upper_;
     }
-    const tovan::CaseTable &lower_table() {
-        if (!lower_)
-            lower_ = tovan::CaseTable::lower();
-        return *lower_;
-    }
+    tovan::LazyLower lower;
 
 private:
     std::optional<tovan::SpaceTable> space_;
-    std::optional<tovan::CaseTable> upper_, lower_;
+    std::optional<tovan::CaseTable> upper_;
 };
 
 // The pattern ends after `length` bytes or at a NUL, whichever is first.  Only
@@ -123,7 +119,7 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth, T
         from = text + (left - run);
     }
     // stristrn(from, pattern, run), with the tables at hand.
-    const char *at = *from ? tovan::find_needle(t.upper_table(), t.lower_table(), from, pattern, run) : nullptr;
+    const char *at = *from ? tovan::find_needle(t.upper_table(), t.lower, from, pattern, run) : nullptr;
     return at ? stripat_r(at + run, rest, rest_length, depth + 1, t) : -1;
 }
 

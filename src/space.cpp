@@ -15,10 +15,16 @@ bool stops(const char *stop, char c) {
 
 __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, const char *s,
                                                      const char *stop) {
+    if (!space(*s) || stops(stop, *s))
+        return s;  // the run ended right where the plain loop stopped
 #if defined(TOVAN_SSE2)
     // A long run: scan for the first byte outside the whitespace that does
     // not stop the skip.
     if (!TOVAN_UNDER_VALGRIND()) {
+#if defined(__GLIBC__)
+        if (!stop && tovan::c_whitespace(space.raw()))
+            return tovan::scan_c_space<true>(s);
+#endif
         tovan::ByteMap run = tovan::whitespace(space);
         for (const char *p = stop; p && *p; ++p)
             run.remove(tovan::byte(*p));
@@ -34,8 +40,16 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
 }
 
 __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, const char *s) {
+    if (!*s)
+        return nullptr;  // the string ended right where the plain loop stopped
 #if defined(TOVAN_SSE2)
     if (!TOVAN_UNDER_VALGRIND()) {
+#if defined(__GLIBC__)
+        if (tovan::c_whitespace(space.raw())) {
+            const char *at = tovan::scan_c_space<false>(s);
+            return *at ? at : nullptr;
+        }
+#endif
         unsigned char set[8];
         const int n = tovan::whitespace(space).list(set, 8);
         if (n == 0)
@@ -53,13 +67,15 @@ __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, c
 }
 
 inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
-    // Without a stop set the loop tests one thing a byte, four bytes a round
-    // (a whitespace byte is never the terminator, so the next one exists).
+    // Without a stop set the loop tests one thing a byte, eight bytes a
+    // round (a whitespace byte is never the terminator, so the next exists).
     if (!stop) {
-        for (size_t i = 0; i < tovan::plain_scan_bytes; i += 4, s += 4)
-            for (int j = 0; j < 4; ++j)
+        for (size_t i = 0; i < tovan::plain_scan_bytes; i += 8, s += 8) {
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j)
                 if (!space(s[j]))
                     return s + j;
+        }
     } else {
         for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s)
             if (!space(*s) || stops(stop, *s))
@@ -92,12 +108,11 @@ extern "C" char *strspace(const char *s) noexcept {
     if (!s)
         return nullptr;
     const SpaceTable space;
-    for (size_t i = 0; i < tovan::plain_scan_bytes; i += 4, s += 4)
-        for (int j = 0; j < 4; ++j) {
-            if (!s[j])
-                return nullptr;
-            if (space(s[j]))
-                return const_cast<char *>(s + j);
-        }
-    return *s ? const_cast<char *>(find_long_space(space, s)) : nullptr;
+    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (space(*s))
+            return const_cast<char *>(s);
+    }
+    return const_cast<char *>(find_long_space(space, s));
 }
