@@ -421,7 +421,8 @@ void match_benchmarks() {
 
     // Fourteen star segments and one that is never found, over 100,000 bytes:
     // trying every combination of candidates would take some 10^56 calls.
-    add("stripat/adversarial/x14y/100000B/tovan", [](benchmark::State &st) {
+    const std::string x14y = "stripat/adversarial/x14y/100000B/";
+    auto run = [](benchmark::State &st, auto fn) {
         const std::string text(100000, 'x');
         std::string pat;
         for (int i = 0; i < 14; ++i)
@@ -429,9 +430,16 @@ void match_benchmarks() {
         pat += "*y";
         InLocale in("C");
         for (auto _ : st)
-            benchmark::DoNotOptimize(stripat(text.c_str(), pat.c_str()));
+            benchmark::DoNotOptimize(fn(text.c_str(), pat.c_str()));
         st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+    };
+    add(x14y + "tovan", [run](benchmark::State &st) {
+        run(st, [](const char *s, const char *p) { return stripat(s, p); });
     });
+    add(x14y + "fnmatch", [run](benchmark::State &st) {
+        run(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); });
+    });
+    goal(x14y + "tovan", x14y + "fnmatch", 1.5);
 }
 
 }  // namespace
