@@ -64,20 +64,6 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
     EXPECT_EQ(strichr(nullptr, 'a'), nullptr);
 }
 
-TEST(Strichr, AgreesWithToupperOnEveryByteInEveryLocale) {
-    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok());
-        for (int c = 1; c < 256; ++c) {
-            for (int d = 1; d < 256; ++d) {
-                const char s[2] = {static_cast<char>(d), '\0'};
-                const bool same = toupper(c) == toupper(d);
-                ASSERT_EQ(strichr(s, c) != nullptr, same) << name << " c=" << c << " d=" << d;
-            }
-        }
-    }
-}
-
 struct NeedleCase {
     const char *haystack;
     const char *needle;
@@ -111,19 +97,22 @@ TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
     EXPECT_EQ(stristrn(nullptr, nullptr, 0), nullptr);
 }
 
-// A one-byte needle is found exactly where the capitals agree (the candidate
+// Every pair of bytes in every locale: strichr matches where toupper()
+// agrees; a one-byte needle is found where the capitals agree (the candidate
 // search) and the C library's strncasecmp() agrees (the comparison).
-TEST(Stristrn, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
+TEST(Search, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
     for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
         support::LocaleScope scope(name);
         ASSERT_TRUE(scope.ok());
         for (int c = 1; c < 256; ++c) {
             for (int d = 1; d < 256; ++d) {
                 const char h[2] = {static_cast<char>(c), '\0'}, n[2] = {static_cast<char>(d), '\0'};
-                bool want = toupper(c) == toupper(d) && tolower(c) == tolower(d);
+                const bool same_capital = toupper(c) == toupper(d);
+                ASSERT_EQ(strichr(h, d) != nullptr, same_capital) << name << " " << c << " " << d;
+                bool found = same_capital && tolower(c) == tolower(d);
                 if (!support::sanitized)  // a sanitizer's strncasecmp knows only ASCII
-                    want = toupper(c) == toupper(d) && strncasecmp(h, n, 1) == 0;
-                ASSERT_EQ(stristrn(h, n, 1) != nullptr, want) << name << " " << c << " " << d;
+                    found = same_capital && strncasecmp(h, n, 1) == 0;
+                ASSERT_EQ(stristrn(h, n, 1) != nullptr, found) << name << " " << c << " " << d;
             }
         }
     }
