@@ -101,7 +101,12 @@ extern "C" char *chopspace(char *s) noexcept {
         --len;
     s[len] = '\0';
     // Leading line breaks stay: they, and what follows them, are content.
-    return const_cast<char *>(skip_space(space, s, "\r\n"));
+    // This is skip_space(space, s, "\r\n") with the stop set spelt out.
+    static const char line_breaks[] = "\r\n";
+    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s)
+        if (!space(*s) || *s == '\r' || *s == '\n')
+            return s;
+    return const_cast<char *>(skip_long_space(space, s, line_breaks));
 }
 
 extern "C" char *strspace(const char *s) noexcept {
