@@ -155,32 +155,35 @@ TEST(AsprintfAllocation, AllocatesExactlyTheTextAndItsTerminator) {
 
 // The k-th allocation fails, once and from then on, for every k until the
 // call needs no more: each run leaves null and no block, or the whole text.
+// Widths 300 and 3000: a text that fits the stack buffer, and one that is
+// formatted a second time into its block.
 TEST(AsprintfAllocation, EveryAllocationCanFail) {
     unsigned injected = 0;
-    for (unsigned count : {1u, forever}) {
-        for (unsigned k = 1;; ++k) {
-            char *out = reinterpret_cast<char *>(1);
-            arm(k, count);
-            const int n = asprintf(&out, "%s|%*d|%ls", "abc", 300, 7, L"wide");
-            disarm();
-            injected += inject.injected;
-            EXPECT_EQ(inject.bad_frees, 0u);
-            if (n < 0) {
-                EXPECT_EQ(out, nullptr);
-                EXPECT_GE(inject.injected, 1u);
-                EXPECT_EQ(inject.live_count, 0u) << "leaked with allocation " << k << " failing";
-                continue;
+    for (int width : {300, 3000})
+        for (unsigned count : {1u, forever}) {
+            for (unsigned k = 1;; ++k) {
+                char *out = reinterpret_cast<char *>(1);
+                arm(k, count);
+                const int n = asprintf(&out, "%s|%*d|%ls", "abc", width, 7, L"wide");
+                disarm();
+                injected += inject.injected;
+                EXPECT_EQ(inject.bad_frees, 0u);
+                if (n < 0) {
+                    EXPECT_EQ(out, nullptr);
+                    EXPECT_GE(inject.injected, 1u);
+                    EXPECT_EQ(inject.live_count, 0u) << "leaked with allocation " << k << " failing";
+                    continue;
+                }
+                EXPECT_EQ(inject.live_count, 1u) << "leaked with allocation " << k << " failing";
+                ASSERT_EQ(n, 3 + 1 + width + 1 + 4);
+                ASSERT_NE(out, nullptr);
+                EXPECT_EQ(strncmp(out, "abc|", 4), 0);
+                EXPECT_EQ(strcmp(out + n - 6, "7|wide"), 0);
+                free(out);
+                if (inject.injected == 0)
+                    break;  // nothing left to fail
             }
-            EXPECT_EQ(inject.live_count, 1u) << "leaked with allocation " << k << " failing";
-            ASSERT_EQ(n, 3 + 1 + 300 + 1 + 4);
-            ASSERT_NE(out, nullptr);
-            EXPECT_EQ(strncmp(out, "abc|", 4), 0);
-            EXPECT_EQ(strcmp(out + n - 6, "7|wide"), 0);
-            free(out);
-            if (inject.injected == 0)
-                break;  // nothing left to fail
         }
-    }
     printf("asprintf: %u allocation failures injected\n", injected);
 }
 
