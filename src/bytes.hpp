@@ -212,36 +212,6 @@ inline bool c_whitespace(const unsigned short *table) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(wrong, _mm_setzero_si128())) == 0xFFFF;
 }
 
-// The first byte that is in the set (of 1 to 8 members) or is the
-// terminator; with Outside, the first that is not in it (the terminator is
-// never in it).  Sets whose two members differ in one bit, as case pairs do,
-// and the C locale's whitespace take shortcuts.
-template <bool Outside>
-inline const char *scan_set(const char *s, const unsigned char *set, int n) {
-    // `in` has 0xFF in the lanes of members: v & ~in is zero at members and
-    // at the terminator, `in` itself zero at non-members.
-    auto finish = [](__m128i in, __m128i v) { return Outside ? in : _mm_andnot_si128(in, v); };
-    if (!Outside && n == 2 && __builtin_popcount(set[0] ^ set[1]) == 1) {
-        const __m128i bit = _mm_set1_epi8(static_cast<char>(set[0] ^ set[1]));
-        const __m128i both = _mm_set1_epi8(static_cast<char>(set[0] | set[1]));
-        return scan_blocks(s, [bit, both](__m128i v) {
-            return _mm_min_epu8(_mm_xor_si128(_mm_or_si128(v, bit), both), v);
-        });
-    }
-    static constexpr unsigned char c_space[] = {9, 10, 11, 12, 13, 32};
-    if (n == 6 && memcmp(set, c_space, 6) == 0)
-        return scan_c_space<Outside>(s);
-    __m128i m[8] = {};
-    for (int i = 0; i < n; ++i)
-        m[i] = _mm_set1_epi8(static_cast<char>(set[i]));
-    return scan_blocks(s, [&](__m128i v) {
-        __m128i in = _mm_cmpeq_epi8(v, m[0]);
-        for (int i = 1; i < n; ++i)
-            in = _mm_or_si128(in, _mm_cmpeq_epi8(v, m[i]));
-        return finish(in, v);
-    });
-}
-
 // Membership in a set of 1 to 8 bytes, as 0xFF lanes.
 class Members {
 public:
@@ -265,6 +235,28 @@ private:
     bool pair_;
     __m128i bit_, both_, m_[8] = {};
 };
+
+// The first byte that is in the set (of 1 to 8 members) or is the
+// terminator; with Outside, the first that is not in it (the terminator is
+// never in it).  Sets whose two members differ in one bit, as case pairs do,
+// and the C locale's whitespace take shortcuts.
+template <bool Outside>
+inline const char *scan_set(const char *s, const unsigned char *set, int n) {
+    if (!Outside && n == 2 && __builtin_popcount(set[0] ^ set[1]) == 1) {
+        const __m128i bit = _mm_set1_epi8(static_cast<char>(set[0] ^ set[1]));
+        const __m128i both = _mm_set1_epi8(static_cast<char>(set[0] | set[1]));
+        return scan_blocks(s, [bit, both](__m128i v) {
+            return _mm_min_epu8(_mm_xor_si128(_mm_or_si128(v, bit), both), v);
+        });
+    }
+    static constexpr unsigned char c_space[] = {9, 10, 11, 12, 13, 32};
+    if (n == 6 && memcmp(set, c_space, 6) == 0)
+        return scan_c_space<Outside>(s);
+    // in(v) has 0xFF in the lanes of members: v & ~in is zero at members
+    // and at the terminator, in(v) itself zero at non-members.
+    const Members in(set, n);
+    return scan_blocks(s, [&in](__m128i v) { return Outside ? in(v) : _mm_andnot_si128(in(v), v); });
+}
 
 // The first position at or after s whose byte is in `first` and whose next
 // byte is in `second`, or the terminator.  The next block is read only when
