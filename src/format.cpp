@@ -17,7 +17,7 @@ void report(size_t *total, size_t value) {
 
 }  // namespace
 
-extern "C" int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt,
+TOVAN_API int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt,
                         va_list ap) noexcept {
     if (!buf || size == 0) {
         const int n = vsnprintf(nullptr, 0, fmt, ap);
@@ -47,7 +47,7 @@ extern "C" int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt,
     return 0;
 }
 
-extern "C" int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...) noexcept {
+TOVAN_API int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...) noexcept {
     if (buf && size)
         buf[0] = '\0';
     va_list ap;
@@ -57,7 +57,7 @@ extern "C" int strprintf(char *buf, size_t size, size_t *total, const char *fmt,
     return n;
 }
 
-extern "C" int asprintf(char **out, const char *fmt, ...) noexcept {
+TOVAN_API int asprintf(char **out, const char *fmt, ...) noexcept {
     *out = nullptr;
     va_list ap, again;
     va_start(ap, fmt);

@@ -125,7 +125,7 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth, T
 
 }  // namespace
 
-extern "C" int stripat(const char *text, const char *pattern) noexcept {
+TOVAN_API int stripat(const char *text, const char *pattern) noexcept {
     if (!pattern)
         return -1;
     // The pattern's NUL ends it as surely as its length would, so no bound.
@@ -133,7 +133,7 @@ extern "C" int stripat(const char *text, const char *pattern) noexcept {
     return stripat_r(text, pattern, SIZE_MAX, 1, t);
 }
 
-extern "C" int stripatn(const char *text, const char *pattern, size_t n) noexcept {
+TOVAN_API int stripatn(const char *text, const char *pattern, size_t n) noexcept {
     if (!pattern)
         return -1;
     Tables t;

@@ -42,7 +42,7 @@ void *obtain(void *block, size_t size, int retry) {
 
 }  // namespace
 
-extern "C" void *MemMallocEx(void *block, size_t size, size_t *size_out, int retry,
+TOVAN_API void *MemMallocEx(void *block, size_t size, size_t *size_out, int retry,
                              int clear) noexcept {
     void *p;
     if (block && size == 0) {

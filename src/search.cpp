@@ -4,7 +4,7 @@
 
 using tovan::CaseTable;
 
-extern "C" char *strichr(const char *s, int c) noexcept {
+TOVAN_API char *strichr(const char *s, int c) noexcept {
     const CaseTable upper = CaseTable::upper();
     if (!s)
         return nullptr;
@@ -21,7 +21,7 @@ extern "C" char *strichr(const char *s, int c) noexcept {
     return *s ? const_cast<char *>(tovan::CapitalFinder(upper, static_cast<char>(c)).next(s)) : nullptr;
 }
 
-extern "C" char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {
+TOVAN_API char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {
     if (!needle || !haystack || !*haystack || !*needle)
         return nullptr;
     tovan::LazyLower lower;

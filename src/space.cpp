@@ -86,13 +86,13 @@ inline const char *skip_space(const SpaceTable &space, const char *s, const char
 
 }  // namespace
 
-extern "C" char *_skipspace(const char *s, const char *stop) noexcept {
+TOVAN_API char *_skipspace(const char *s, const char *stop) noexcept {
     if (!s)
         return nullptr;
     return const_cast<char *>(skip_space(SpaceTable(), s, stop));
 }
 
-extern "C" char *chopspace(char *s) noexcept {
+TOVAN_API char *chopspace(char *s) noexcept {
     if (!s)
         return nullptr;
     const SpaceTable space;
@@ -109,7 +109,7 @@ extern "C" char *chopspace(char *s) noexcept {
     return const_cast<char *>(skip_long_space(space, s, line_breaks));
 }
 
-extern "C" char *strspace(const char *s) noexcept {
+TOVAN_API char *strspace(const char *s) noexcept {
     if (!s)
         return nullptr;
     const SpaceTable space;
