@@ -16,7 +16,7 @@
 
 #include <optional>
 
-#include "bytes.hpp"
+#include "scan.hpp"
 #include "export.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // Case-insensitive search: a byte, and the first place a needle begins.
-#include "bytes.hpp"
+#include "scan.hpp"
 #include "export.hpp"
 
 using tovan::CaseTable;

@@ -1,7 +1,7 @@
 // Whitespace: skip it, find it, trim it.
 #include <string.h>
 
-#include "bytes.hpp"
+#include "scan.hpp"
 #include "export.hpp"
 
 using tovan::SpaceTable;

@@ -12,8 +12,8 @@
 // fetch is a call of its own, so a function takes only the tables it uses.
 // Nothing is cached across calls: what a call derives from the tables (the
 // bytes that share a capital, the whitespace bytes) lives on its stack.
-#ifndef TOVAN_SRC_BYTES_HPP
-#define TOVAN_SRC_BYTES_HPP
+#ifndef TOVAN_SRC_SCAN_HPP
+#define TOVAN_SRC_SCAN_HPP
 
 #include <ctype.h>
 #include <stddef.h>
