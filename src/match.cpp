@@ -16,8 +16,9 @@
 
 #include <optional>
 
-#include "scan.hpp"
 #include "export.hpp"
+#include "find.hpp"
+#include "locale_tables.hpp"
 
 namespace {
 

@@ -1,8 +1,127 @@
 // Case-insensitive search: a byte, and the first place a needle begins.
-#include "scan.hpp"
+#include <string.h>
+
+#include "byte_set.hpp"
 #include "export.hpp"
+#include "find.hpp"
+#include "locale_tables.hpp"
+#include "scan.hpp"
 
 using tovan::CaseTable;
+using tovan::LazyLower;
+
+namespace {
+
+// strncasecmp(a, b, n) == 0: the bytes agree by tolower() up to n bytes or up
+// to a terminator they share.  Done here with the table at hand; a
+// sanitizer's own strncasecmp knows only ASCII case.
+bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n) {
+    for (; n; --n, ++a, ++b) {
+        if (lower(*a) != lower(*b))
+            return false;
+        if (!*a)
+            return true;
+    }
+    return true;
+}
+
+// Finds, one after another, the bytes whose capital is that of a given byte,
+// in a string known to be long: the set of bytes with that capital is
+// derived once, at the first search, and searched for with vectors.
+class CapitalFinder {
+public:
+    CapitalFinder(const CaseTable &upper, char c) : upper_(upper), want_(upper(c)) {}
+
+    // The first such byte at or after s, or nullptr at the terminator.
+    const char *next(const char *s) {
+#if defined(TOVAN_SSE2)
+        if (members_ == unknown)
+            members_ = TOVAN_UNDER_VALGRIND() ? too_many : tovan::same_mapping(upper_, want_).list(set_, 8);
+        if (members_ == 0)
+            return nullptr;  // no byte has that capital
+        if (members_ == 1)
+            return strchr(s, set_[0]);
+        if (members_ != too_many) {
+            const char *at = tovan::scan_set<false>(s, set_, members_);
+            return *at ? at : nullptr;
+        }
+#endif
+        for (; *s; ++s)
+            if (upper_(*s) == want_)
+                return s;
+        return nullptr;
+    }
+
+private:
+    static constexpr int unknown = -2, too_many = -1;
+    CaseTable upper_;
+    int want_;
+    int members_ = unknown;
+    unsigned char set_[8];
+};
+
+// The rest of a long haystack: candidates are filtered on the needle's
+// second byte as well (a candidate that fails there fails the comparison),
+// which in text skips most of them.
+__attribute__((noinline)) const char *find_pairs(const CaseTable &upper, const CaseTable &lower,
+                                                 const char *s, const char *needle, size_t n) {
+#if defined(TOVAN_SSE2)
+    if (!TOVAN_UNDER_VALGRIND()) {
+        unsigned char firsts[8], seconds[8];
+        const int n0 = tovan::same_mapping(upper, upper(needle[0])).list(firsts, 8);
+        const int n1 = tovan::same_mapping(lower, lower(needle[1])).list(seconds, 8);
+        if (n0 > 0 && n1 > 0) {
+            const tovan::Members first(firsts, n0), second(seconds, n1);
+            for (;; ++s) {
+                s = tovan::scan_pairs(s, first, second);
+                if (!*s)
+                    return nullptr;
+                if (same_prefix(lower, s, needle, n))
+                    return s;
+            }
+        }
+    }
+#endif
+    const int want = upper(needle[0]);
+    for (; *s; ++s)
+        if (upper(*s) == want && same_prefix(lower, s, needle, n))
+            return s;
+    return nullptr;
+}
+
+// The part of the search past its first plain_scan_bytes.
+__attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lazy,
+                                                       const char *s, const char *needle, size_t n) {
+    if (!*s)
+        return nullptr;
+    const CaseTable &lower = lazy.get();
+    if (n >= 2 && needle[1])
+        return find_pairs(upper, lower, s, needle, n);
+    CapitalFinder candidates(upper, *needle);
+    for (const char *at = candidates.next(s); at; at = candidates.next(at + 1))
+        if (same_prefix(lower, at, needle, n))
+            return at;
+    return nullptr;
+}
+
+}  // namespace
+
+// Candidates are the bytes with the needle's first capital, each search
+// resuming one byte after the last (occurrences may overlap); the first whose
+// n bytes agree with the needle wins.  A short haystack takes the plain loop
+// alone.
+const char *tovan::find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                               const char *needle, size_t n) {
+    const int want = upper(*needle);
+    const char *s = haystack;
+    for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
+            return s;
+    }
+    return find_needle_long(upper, lower, s, needle, n);
+}
 
 TOVAN_API char *strichr(const char *s, int c) noexcept {
     const CaseTable upper = CaseTable::upper();
@@ -18,12 +137,12 @@ TOVAN_API char *strichr(const char *s, int c) noexcept {
         if (upper(*s) == want)
             return const_cast<char *>(s);
     }
-    return *s ? const_cast<char *>(tovan::CapitalFinder(upper, static_cast<char>(c)).next(s)) : nullptr;
+    return *s ? const_cast<char *>(CapitalFinder(upper, static_cast<char>(c)).next(s)) : nullptr;
 }
 
 TOVAN_API char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {
     if (!needle || !haystack || !*haystack || !*needle)
         return nullptr;
-    tovan::LazyLower lower;
+    LazyLower lower;
     return const_cast<char *>(tovan::find_needle(CaseTable::upper(), lower, haystack, needle, n));
 }

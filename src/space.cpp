@@ -1,8 +1,10 @@
 // Whitespace: skip it, find it, trim it.
 #include <string.h>
 
-#include "scan.hpp"
+#include "byte_set.hpp"
 #include "export.hpp"
+#include "locale_tables.hpp"
+#include "scan.hpp"
 
 using tovan::SpaceTable;
 

@@ -1,0 +1,83 @@
+// Sets of byte values, and the sets a call derives from the locale's tables:
+// the bytes that share a case mapping, and the whitespace bytes.
+#ifndef TOVAN_SRC_BYTE_SET_HPP
+#define TOVAN_SRC_BYTE_SET_HPP
+
+#include <stdint.h>
+
+#include "locale_tables.hpp"
+#include "scan.hpp"
+
+namespace tovan {
+
+// A set of byte values, 1 to 255, as a bitmap.
+class ByteMap {
+public:
+    void add(unsigned b) { w_[b >> 6] |= uint64_t{1} << (b & 63); }
+    void remove(unsigned b) { w_[b >> 6] &= ~(uint64_t{1} << (b & 63)); }
+    // Bytes first..first+15 (first a multiple of 16), one bit each.
+    void add16(unsigned first, unsigned bits) {
+        w_[first >> 6] |= static_cast<uint64_t>(bits & 0xFFFF) << (first & 63);
+    }
+    // The members in increasing order, if there are at most max of them.
+    int list(unsigned char *out, int max) const {
+        int n = 0;
+        for (unsigned i = 0; i < 4; ++i)
+            for (uint64_t w = w_[i]; w; w &= w - 1) {
+                if (n == max)
+                    return -1;
+                out[n++] = static_cast<unsigned char>(i * 64 + static_cast<unsigned>(__builtin_ctzll(w)));
+            }
+        return n;
+    }
+
+private:
+    uint64_t w_[4] = {};
+};
+
+// The bytes (1..255) that a case table maps to `want`, and the whitespace
+// bytes: 256 table entries each, compared sixteen at a time where vectors
+// are at hand.
+inline ByteMap same_mapping(const CaseTable &table, int want) {
+    ByteMap set;
+#if defined(TOVAN_SSE2) && defined(__GLIBC__)
+    const __m128i w = _mm_set1_epi32(want);
+    const __m128i *t = reinterpret_cast<const __m128i *>(table.raw());
+    for (unsigned b = 0; b < 256; b += 16, t += 4) {
+        const __m128i lo = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(t), w),
+                                           _mm_cmpeq_epi32(_mm_loadu_si128(t + 1), w));
+        const __m128i hi = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(t + 2), w),
+                                           _mm_cmpeq_epi32(_mm_loadu_si128(t + 3), w));
+        set.add16(b, static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    }
+#else
+    for (unsigned b = 1; b < 256; ++b)
+        if (table(static_cast<char>(b)) == want)
+            set.add(b);
+#endif
+    set.remove(0);
+    return set;
+}
+
+inline ByteMap whitespace(const SpaceTable &space) {
+    ByteMap set;
+#if defined(TOVAN_SSE2) && defined(__GLIBC__)
+    const __m128i bit = _mm_set1_epi16(static_cast<short>(_ISspace));
+    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
+    for (unsigned b = 0; b < 256; b += 16, t += 2) {
+        const __m128i lo = _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t), bit), bit);
+        const __m128i hi = _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t + 1), bit), bit);
+        set.add16(b, static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+    }
+#else
+    for (unsigned b = 1; b < 256; ++b)
+        if (space(static_cast<char>(b)))
+            set.add(b);
+#endif
+    set.remove(0);
+    return set;
+}
+
+}  // namespace tovan
+
+#endif
