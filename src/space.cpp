@@ -23,10 +23,12 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
     // A long run: scan for the first byte outside the whitespace that does
     // not stop the skip.
     if (!TOVAN_UNDER_VALGRIND()) {
-#if defined(__GLIBC__)
-        if (!stop && tovan::c_whitespace(space.raw()))
+        // Stop bytes that are not whitespace leave the run's set as it is.
+        bool stops_space = false;
+        for (const char *p = stop; p && *p; ++p)
+            stops_space |= space(*p);
+        if (!stops_space && tovan::c_whitespace(space))
             return tovan::scan_c_space<true>(s);
-#endif
         tovan::ByteMap run = tovan::whitespace(space);
         for (const char *p = stop; p && *p; ++p)
             run.remove(tovan::byte(*p));
@@ -46,12 +48,10 @@ __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, c
         return nullptr;  // the string ended right where the plain loop stopped
 #if defined(TOVAN_SSE2)
     if (!TOVAN_UNDER_VALGRIND()) {
-#if defined(__GLIBC__)
-        if (tovan::c_whitespace(space.raw())) {
+        if (tovan::c_whitespace(space)) {
             const char *at = tovan::scan_c_space<false>(s);
             return *at ? at : nullptr;
         }
-#endif
         unsigned char set[8];
         const int n = tovan::whitespace(space).list(set, 8);
         if (n == 0)
