@@ -40,7 +40,7 @@ private:
 // are at hand.
 inline ByteMap same_mapping(const CaseTable &table, int want) {
     ByteMap set;
-#if defined(TOVAN_SSE2) && defined(__GLIBC__)
+#if TOVAN_SSE2 && defined(__GLIBC__)
     const __m128i w = _mm_set1_epi32(want);
     const __m128i *t = reinterpret_cast<const __m128i *>(table.raw());
     for (unsigned b = 0; b < 256; b += 16, t += 4) {
@@ -61,7 +61,7 @@ inline ByteMap same_mapping(const CaseTable &table, int want) {
 
 inline ByteMap whitespace(const SpaceTable &space) {
     ByteMap set;
-#if defined(TOVAN_SSE2) && defined(__GLIBC__)
+#if TOVAN_SSE2 && defined(__GLIBC__)
     const __m128i bit = _mm_set1_epi16(static_cast<short>(_ISspace));
     const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
     for (unsigned b = 0; b < 256; b += 16, t += 2) {

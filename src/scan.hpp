@@ -1,4 +1,5 @@
-// Vector scans of NUL-terminated strings, sixteen bytes at a time.
+// Vector scans of NUL-terminated strings, sixteen bytes at a time, and the
+// one decision of when they step aside for plain loops.
 //
 // One lane convention throughout: a test maps a block of sixteen bytes to a
 // vector whose zero lanes are the bytes it looks for.  The terminator is a
@@ -12,19 +13,33 @@
 
 #include "locale_tables.hpp"
 
-#if defined(__SSE2__)
+// TOVAN_NO_SIMD builds the plain loops alone, as on a machine without SSE2,
+// so that they are built and tested everywhere.
+#ifndef TOVAN_NO_SIMD
+#define TOVAN_NO_SIMD 0
+#endif
+#if defined(__SSE2__) && !TOVAN_NO_SIMD
 #include <emmintrin.h>
 #define TOVAN_SSE2 1
+#else
+#define TOVAN_SSE2 0
 #endif
 
-#if defined(__has_include)
+// TOVAN_HAVE_VALGRIND_H is the build's configure-time answer; a build that
+// gives none looks for the header itself.
+#if !defined(TOVAN_HAVE_VALGRIND_H) && defined(__has_include)
 #if __has_include(<valgrind/valgrind.h>)
+#define TOVAN_HAVE_VALGRIND_H 1
+#endif
+#endif
+#ifndef TOVAN_HAVE_VALGRIND_H
+#define TOVAN_HAVE_VALGRIND_H 0
+#endif
+#ifndef TOVAN_FORCE_PLAIN
+#define TOVAN_FORCE_PLAIN 0
+#endif
+#if !TOVAN_FORCE_PLAIN && TOVAN_HAVE_VALGRIND_H
 #include <valgrind/valgrind.h>
-#define TOVAN_UNDER_VALGRIND() (RUNNING_ON_VALGRIND != 0)
-#endif
-#endif
-#ifndef TOVAN_UNDER_VALGRIND
-#define TOVAN_UNDER_VALGRIND() false
 #endif
 
 namespace tovan {
@@ -33,7 +48,20 @@ namespace tovan {
 // locale's tables costs more than the vector scan saves below this length.
 constexpr size_t plain_scan_bytes = 64;
 
-#if defined(TOVAN_SSE2)
+// True when the vector paths must give way to the plain loops: under
+// valgrind, which cannot tell the block reads below from overreads, and in
+// the test build that proves the plain loops alone (TOVAN_FORCE_PLAIN).
+inline bool plain_loops_only() {
+#if TOVAN_FORCE_PLAIN
+    return true;
+#elif TOVAN_HAVE_VALGRIND_H
+    return RUNNING_ON_VALGRIND != 0;
+#else
+    return false;
+#endif
+}
+
+#if TOVAN_SSE2
 
 // Every scan reads whole aligned 16-byte blocks, from the one holding the
 // first byte to the one holding the terminator.  Such a block may hold bytes
@@ -42,7 +70,7 @@ constexpr size_t plain_scan_bytes = 64;
 // way); neither does an aligned group of four blocks, which cannot cross a
 // page either.  The memory checkers cannot tell that from a real overread:
 // these functions are exempt from ASan's and TSan's instrumentation, and
-// under valgrind callers take the plain loops instead.
+// under valgrind plain_loops_only() keeps callers away from them.
 #define TOVAN_BLOCK_READS __attribute__((no_sanitize_address, no_sanitize_thread))
 
 inline unsigned zero_lanes(__m128i v) {
@@ -169,7 +197,7 @@ TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &fi
 // space, as in every locale glibc ships: cheaper to confirm than to derive,
 // and the one test of it, so that scan_c_space() is taken wherever it fits.
 inline bool c_whitespace(const SpaceTable &space) {
-#if defined(TOVAN_SSE2) && defined(__GLIBC__)
+#if TOVAN_SSE2 && defined(__GLIBC__)
     const __m128i bit = _mm_set1_epi16(static_cast<short>(_ISspace));
     const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
     // Entries 8..15 hold 9..13, entries 32..39 the space.

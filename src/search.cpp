@@ -34,9 +34,9 @@ public:
 
     // The first such byte at or after s, or nullptr at the terminator.
     const char *next(const char *s) {
-#if defined(TOVAN_SSE2)
+#if TOVAN_SSE2
         if (members_ == unknown)
-            members_ = TOVAN_UNDER_VALGRIND() ? too_many : tovan::same_mapping(upper_, want_).list(set_, 8);
+            members_ = tovan::plain_loops_only() ? too_many : tovan::same_mapping(upper_, want_).list(set_, 8);
         if (members_ == 0)
             return nullptr;  // no byte has that capital
         if (members_ == 1)
@@ -65,8 +65,8 @@ private:
 // which in text skips most of them.
 __attribute__((noinline)) const char *find_pairs(const CaseTable &upper, const CaseTable &lower,
                                                  const char *s, const char *needle, size_t n) {
-#if defined(TOVAN_SSE2)
-    if (!TOVAN_UNDER_VALGRIND()) {
+#if TOVAN_SSE2
+    if (!tovan::plain_loops_only()) {
         unsigned char firsts[8], seconds[8];
         const int n0 = tovan::same_mapping(upper, upper(needle[0])).list(firsts, 8);
         const int n1 = tovan::same_mapping(lower, lower(needle[1])).list(seconds, 8);

@@ -19,10 +19,10 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
                                                      const char *stop) {
     if (!space(*s) || stops(stop, *s))
         return s;  // the run ended right where the plain loop stopped
-#if defined(TOVAN_SSE2)
+#if TOVAN_SSE2
     // A long run: scan for the first byte outside the whitespace that does
     // not stop the skip.
-    if (!TOVAN_UNDER_VALGRIND()) {
+    if (!tovan::plain_loops_only()) {
         // Stop bytes that are not whitespace leave the run's set as it is.
         bool stops_space = false;
         for (const char *p = stop; p && *p; ++p)
@@ -46,8 +46,8 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
 __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, const char *s) {
     if (!*s)
         return nullptr;  // the string ended right where the plain loop stopped
-#if defined(TOVAN_SSE2)
-    if (!TOVAN_UNDER_VALGRIND()) {
+#if TOVAN_SSE2
+    if (!tovan::plain_loops_only()) {
         if (tovan::c_whitespace(space)) {
             const char *at = tovan::scan_c_space<false>(s);
             return *at ? at : nullptr;
