@@ -3,6 +3,7 @@
 #ifndef TOVAN_SRC_BYTE_SET_HPP
 #define TOVAN_SRC_BYTE_SET_HPP
 
+#include <assert.h>
 #include <stdint.h>
 
 #include "locale_tables.hpp"
@@ -13,10 +14,17 @@ namespace tovan {
 // A set of byte values, 1 to 255, as a bitmap.
 class ByteMap {
 public:
-    void add(unsigned b) { w_[b >> 6] |= uint64_t{1} << (b & 63); }
-    void remove(unsigned b) { w_[b >> 6] &= ~(uint64_t{1} << (b & 63)); }
-    // Bytes first..first+15 (first a multiple of 16), one bit each.
+    void add(unsigned b) {
+        assert(b < 256);
+        w_[b >> 6] |= uint64_t{1} << (b & 63);
+    }
+    void remove(unsigned b) {
+        assert(b < 256);
+        w_[b >> 6] &= ~(uint64_t{1} << (b & 63));
+    }
+    // Bytes first..first+15, one bit each.
     void add16(unsigned first, unsigned bits) {
+        assert(first % 16 == 0 && first < 256);
         w_[first >> 6] |= static_cast<uint64_t>(bits & 0xFFFF) << (first & 63);
     }
     // The members in increasing order, if there are at most max of them.

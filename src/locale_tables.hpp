@@ -25,6 +25,12 @@ namespace tovan {
 inline unsigned char byte(char c) { return static_cast<unsigned char>(c); }
 
 #if defined(__GLIBC__)
+// The vector code reads these tables sixteen bytes at a time, as 16-bit
+// class entries and 32-bit case entries.
+static_assert(sizeof(**__ctype_b_loc()) == 2, "class table entries are not 16 bits");
+static_assert(sizeof(**__ctype_toupper_loc()) == 4 && sizeof(**__ctype_tolower_loc()) == 4,
+              "case table entries are not 32 bits");
+
 class SpaceTable {
 public:
     SpaceTable() : t_(*__ctype_b_loc()) {}

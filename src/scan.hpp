@@ -8,6 +8,7 @@
 #ifndef TOVAN_SRC_SCAN_HPP
 #define TOVAN_SRC_SCAN_HPP
 
+#include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -111,6 +112,7 @@ TOVAN_BLOCK_READS inline const char *scan_blocks(const char *s, Test test) {
 class Members {
 public:
     Members(const unsigned char *set, int n) : n_(n), pair_(n == 2 && __builtin_popcount(set[0] ^ set[1]) == 1) {
+        assert(n >= 1 && n <= 8);
         // Two members that differ in one bit, as a letter and its capital
         // do in ASCII: with that bit set in every byte, both read the same.
         bit_ = _mm_set1_epi8(static_cast<char>(set[0] ^ (n > 1 ? set[1] : set[0])));

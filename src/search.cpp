@@ -1,4 +1,5 @@
 // Case-insensitive search: a byte, and the first place a needle begins.
+#include <assert.h>
 #include <string.h>
 
 #include "byte_set.hpp"
@@ -65,6 +66,7 @@ private:
 // which in text skips most of them.
 __attribute__((noinline)) const char *find_pairs(const CaseTable &upper, const CaseTable &lower,
                                                  const char *s, const char *needle, size_t n) {
+    assert(n >= 2 && needle[0] && needle[1]);
 #if TOVAN_SSE2
     if (!tovan::plain_loops_only()) {
         unsigned char firsts[8], seconds[8];
@@ -112,6 +114,7 @@ __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, L
 // alone.
 const char *tovan::find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
                                const char *needle, size_t n) {
+    assert(*haystack && *needle);
     const int want = upper(*needle);
     const char *s = haystack;
     for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
