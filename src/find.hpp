@@ -1,19 +1,56 @@
 // The substring search behind stristrn(), shared with the matcher, which
 // searches for each literal run of a pattern with tables it already holds.
+// Its first loop is here, to be inlined into both; the rest of a long
+// haystack is searched in search.cpp.
 #ifndef TOVAN_SRC_FIND_HPP
 #define TOVAN_SRC_FIND_HPP
 
+#include <assert.h>
 #include <stddef.h>
 
 #include "locale_tables.hpp"
+#include "scan.hpp"
 
 namespace tovan {
+
+// strncasecmp(a, b, n) == 0: the bytes agree by tolower() up to n bytes or up
+// to a terminator they share.  Done here with the table at hand; a
+// sanitizer's own strncasecmp knows only ASCII case.
+inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n) {
+    for (; n; --n, ++a, ++b) {
+        if (lower(*a) != lower(*b))
+            return false;
+        if (!*a)
+            return true;
+    }
+    return true;
+}
+
+// find_needle() past its first plain_scan_bytes, from s on.
+__attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lower,
+                                                       const char *s, const char *needle, size_t n);
 
 // The first place in haystack where the n bytes of needle (or all of it, if
 // shorter) agree with it as strncasecmp() sees it, or nullptr.  Both strings
 // are non-empty; upper is the current upper-case table.
-const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                        const char *needle, size_t n);
+//
+// Candidates are the bytes with the needle's first capital, each search
+// resuming one byte after the last (occurrences may overlap); the first whose
+// n bytes agree with the needle wins.  A short haystack takes this plain loop
+// alone.
+inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                               const char *needle, size_t n) {
+    assert(*haystack && *needle);
+    const int want = upper(*needle);
+    const char *s = haystack;
+    for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
+            return s;
+    }
+    return find_needle_long(upper, lower, s, needle, n);
+}
 
 }  // namespace tovan
 

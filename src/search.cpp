@@ -13,19 +13,6 @@ using tovan::LazyLower;
 
 namespace {
 
-// strncasecmp(a, b, n) == 0: the bytes agree by tolower() up to n bytes or up
-// to a terminator they share.  Done here with the table at hand; a
-// sanitizer's own strncasecmp knows only ASCII case.
-bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n) {
-    for (; n; --n, ++a, ++b) {
-        if (lower(*a) != lower(*b))
-            return false;
-        if (!*a)
-            return true;
-    }
-    return true;
-}
-
 // Finds, one after another, the bytes whose capital is that of a given byte,
 // in a string known to be long: the set of bytes with that capital is
 // derived once, at the first search, and searched for with vectors.
@@ -78,7 +65,7 @@ __attribute__((noinline)) const char *find_pairs(const CaseTable &upper, const C
                 s = tovan::scan_pairs(s, first, second);
                 if (!*s)
                     return nullptr;
-                if (same_prefix(lower, s, needle, n))
+                if (tovan::same_prefix(lower, s, needle, n))
                     return s;
             }
         }
@@ -91,9 +78,11 @@ __attribute__((noinline)) const char *find_pairs(const CaseTable &upper, const C
     return nullptr;
 }
 
-// The part of the search past its first plain_scan_bytes.
-__attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lazy,
-                                                       const char *s, const char *needle, size_t n) {
+}  // namespace
+
+const char *tovan::find_needle_long(const CaseTable &upper, LazyLower &lazy, const char *s,
+                                    const char *needle, size_t n) {
+    assert(*needle);
     if (!*s)
         return nullptr;
     const CaseTable &lower = lazy.get();
@@ -101,29 +90,9 @@ __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, L
         return find_pairs(upper, lower, s, needle, n);
     CapitalFinder candidates(upper, *needle);
     for (const char *at = candidates.next(s); at; at = candidates.next(at + 1))
-        if (same_prefix(lower, at, needle, n))
+        if (tovan::same_prefix(lower, at, needle, n))
             return at;
     return nullptr;
-}
-
-}  // namespace
-
-// Candidates are the bytes with the needle's first capital, each search
-// resuming one byte after the last (occurrences may overlap); the first whose
-// n bytes agree with the needle wins.  A short haystack takes the plain loop
-// alone.
-const char *tovan::find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                               const char *needle, size_t n) {
-    assert(*haystack && *needle);
-    const int want = upper(*needle);
-    const char *s = haystack;
-    for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
-        if (!*s)
-            return nullptr;
-        if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
-            return s;
-    }
-    return find_needle_long(upper, lower, s, needle, n);
 }
 
 TOVAN_API char *strichr(const char *s, int c) noexcept {
