@@ -20,7 +20,7 @@
 #include <sqlite3.h>
 #include <tovan.h>
 
-#include "../tests/support/append.hpp"
+#include "support/append.hpp"
 #include "loops.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <tovan.h>
 
-#include "../tests/support/library.hpp"
-#include "../tests/support/append.hpp"
+#include "support/library.hpp"
+#include "support/append.hpp"
 #include "fuzz.hpp"
 
 namespace {

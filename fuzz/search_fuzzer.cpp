@@ -5,8 +5,8 @@
 
 #include <tovan.h>
 
-#include "../tests/support/guard.hpp"
-#include "../tests/support/reference.hpp"
+#include "support/guard.hpp"
+#include "support/reference.hpp"
 #include "fuzz.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
