@@ -10,12 +10,12 @@
 #include "support/guard.hpp"
 #include "support/library.hpp"
 #include "support/locales.hpp"
+#include "support/offset.hpp"
 #include "support/reference.hpp"
 
 namespace {
 
-// Offset of p in s, or -1 for a null result.
-long offset(const char *s, const char *p) { return p ? p - s : -1; }
+using support::offset;
 
 struct CharCase {
     const char *locale;

@@ -9,11 +9,12 @@
 
 #include "support/guard.hpp"
 #include "support/locales.hpp"
+#include "support/offset.hpp"
 #include "support/reference.hpp"
 
 namespace {
 
-long offset(const char *s, const char *p) { return p ? p - s : -1; }
+using support::offset;
 
 TEST(Skipspace, SkipsWhitespaceUpToTheStopSet) {
     struct {
