@@ -61,8 +61,9 @@ int stripatn(const char *text, const char *pattern, size_t n) TOVAN_NOTHROW;
  * would have with the whole text appended: the append happened exactly when
  * that is less than size.  A buf with no NUL in its first size bytes is cut
  * to size - 1 bytes; a NULL buf or a size of 0 only measures.  If the
- * formatter fails, the string is left as it was, 0 is returned and *total
- * receives (size_t)-1.  ap is consumed. */
+ * formatter fails, 0 is returned, *total receives (size_t)-1 and the string
+ * reads as before the call, except that an unterminated buf is still cut.
+ * ap is consumed. */
 int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt, va_list ap)
     TOVAN_NOTHROW TOVAN_PRINTF(4, 0);
 /* vstrcatf() into an emptied buf: afterwards buf holds exactly the text, or
@@ -72,9 +73,20 @@ int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...)
 /* Format into a fresh malloc() block of exactly the text's length plus one,
  * stored in *out (out must be valid), which the caller frees.  Returns the
  * text's length, or a negative value with *out set to NULL and nothing left
- * allocated.  glibc has a function of this name too: which one a program
- * gets is the dynamic linker's search order. */
-int asprintf(char **out, const char *fmt, ...) TOVAN_NOTHROW TOVAN_PRINTF(2, 3);
+ * allocated.
+ *
+ * glibc has a function of this name too.  A call compiled with
+ * _FORTIFY_SOURCE at 2 or more (and optimisation, without which fortify is
+ * off) where <stdio.h> declares asprintf (_GNU_SOURCE, which g++ and clang++
+ * always define) goes to glibc's __asprintf_chk whatever the program links:
+ * gcc inlines glibc's wrapper, and clang compiling C expands glibc's macro.
+ * clang++ has neither, so its calls stay here.  Every other call binds to
+ * the first asprintf in the dynamic linker's search order: this one in a
+ * program linked with -ltovan.
+ *
+ * The name is in parentheses so that glibc's function-like macro of the
+ * same name cannot expand this declaration. */
+int(asprintf)(char **out, const char *fmt, ...) TOVAN_NOTHROW TOVAN_PRINTF(2, 3);
 
 /* First byte of s that is not whitespace, or is whitespace listed in stop
  * (which may be NULL), or is the terminator.  NULL if s is NULL. */

@@ -1,0 +1,74 @@
+# SPDX-License-Identifier: MIT
+# Which asprintf a program's call reaches, for the ways it may be compiled:
+# builds which_asprintf.c against the library in each way and compares what
+# it reports with the table, with the header before and after <stdio.h>.
+# Usage: cmake -DLIBRARY=... -DINCLUDE_DIR=... -DSOURCE=... -DWORK_DIR=... -P check_asprintf.cmake
+
+# compiler, optimisation, _FORTIFY_SOURCE level, _GNU_SOURCE defined or not,
+# the asprintf that must be reached.
+set(cases
+  # glibc's inline wrapper calls __asprintf_chk ...
+  "gcc     -O2 2 gnu   glibc"
+  "gcc     -O2 3 gnu   glibc"
+  "g++     -O2 2 gnu   glibc"
+  "g++     -O2 3 gnu   glibc"
+  # ... and so does its macro, which only C sees with clang.
+  "clang   -O2 2 gnu   glibc"
+  "clang   -O2 3 gnu   glibc"
+  "clang++ -O2 2 gnu   tovan"
+  "clang++ -O2 3 gnu   tovan"
+  # Without glibc's declaration, below level 2, or unoptimised (fortify off):
+  # the plain symbol, bound to the library linked.
+  "gcc     -O2 2 nognu tovan"
+  "clang   -O2 3 nognu tovan"
+  "gcc     -O2 1 gnu   tovan"
+  "clang   -O2 1 gnu   tovan"
+  "gcc     -O2 0 gnu   tovan"
+  "g++     -O2 0 gnu   tovan"
+  "clang++ -O2 0 gnu   tovan"
+  "gcc     -O0 2 gnu   tovan"
+  "g++     -O0 2 gnu   tovan")
+
+file(MAKE_DIRECTORY "${WORK_DIR}")
+get_filename_component(libdir "${LIBRARY}" DIRECTORY)
+set(checked 0)
+foreach(case IN LISTS cases)
+  string(REGEX REPLACE " +" ";" case "${case}")
+  list(GET case 0 compiler)
+  list(GET case 1 opt)
+  list(GET case 2 level)
+  list(GET case 3 gnu)
+  list(GET case 4 expected)
+  find_program(path NAMES ${compiler} NO_CACHE)
+  if(NOT path)
+    message(FATAL_ERROR "${compiler} not found")
+  endif()
+  set(lang c)
+  if(compiler MATCHES "\\+\\+$")
+    set(lang c++)
+  endif()
+  # g++ and clang++ define _GNU_SOURCE themselves; nognu takes it away.
+  set(gnu_flag -D_GNU_SOURCE)
+  if(gnu STREQUAL "nognu")
+    set(gnu_flag -U_GNU_SOURCE)
+  endif()
+  foreach(order IN ITEMS -DTOVAN_FIRST -UTOVAN_FIRST)
+    set(what "${compiler} ${opt} -D_FORTIFY_SOURCE=${level} ${gnu_flag} ${order}")
+    set(exe "${WORK_DIR}/which_asprintf")
+    execute_process(
+      COMMAND ${path} -x ${lang} ${opt} -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} ${gnu_flag}
+              ${order} -I${INCLUDE_DIR} ${SOURCE} -x none ${LIBRARY} -Wl,-rpath,${libdir} -o ${exe}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${what}: does not build:\n${out}")
+    endif()
+    execute_process(COMMAND ${exe} RESULT_VARIABLE rc OUTPUT_VARIABLE got ERROR_VARIABLE err
+                    OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0 OR NOT got STREQUAL expected)
+      message(FATAL_ERROR "${what}: reached ${got}${err} (exit ${rc}), not ${expected}")
+    endif()
+    math(EXPR checked "${checked} + 1")
+  endforeach()
+  unset(path)
+endforeach()
+message(STATUS "asprintf reached as documented in ${checked} builds")
