@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Drives the built tovan-filter as a user's shell does: arguments, standard
+# input, files, locales, and what it prints where, with what exit status.
+# Usage: check_filter.sh PATH-TO-tovan-filter VERSION WORK-DIR
+set -uo pipefail
+filter=$1 version=$2 work=$3
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
+export LC_ALL=C
+unset LANG LC_CTYPE LANGUAGE
+
+failures=0
+fail() { printf 'FAIL: %s\n' "$*" >&2; failures=$((failures + 1)); }
+
+# check NAME STATUS STDOUT STDERR-REGEX INPUT -- ARGS...
+# Runs the command with INPUT on standard input; an empty STDERR-REGEX means
+# standard error must stay empty.
+check() {
+  local name=$1 status=$2 out=$3 err=$4 input=$5
+  shift 6
+  printf '%b' "$input" > stdin.txt
+  "$filter" "$@" < stdin.txt > stdout.txt 2> stderr.txt
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "$name: exit status $got, not $status"
+  [ "$(cat stdout.txt)" = "$(printf '%b' "$out")" ] ||
+    fail "$name: printed [$(cat stdout.txt)], not [$(printf '%b' "$out")]"
+  if [ -z "$err" ]; then
+    [ -s stderr.txt ] && fail "$name: wrote to standard error: $(cat stderr.txt)"
+  else
+    grep -Eq -- "$err" stderr.txt || fail "$name: standard error [$(cat stderr.txt)] lacks /$err/"
+  fi
+}
+
+printf 'notes.md\nREADME.MD\n' > a.md
+printf 'report.txt\n' > b.txt
+mkdir dir
+
+lines='Report Final.TXT\nnotes.md\n  report.TXT \r\n'
+
+# What fits, trimmed; case ignored.
+check "fits, trimmed"            0 'Report Final.TXT\nreport.TXT' '' "$lines" -- 'report*.txt'
+check "nothing fits"             1 ''                               '' "$lines" -- '*.pdf'
+check "-v keeps the others"      0 'notes.md'                       '' "$lines" -- -v 'report*.txt'
+check "-v, everything fits"      1 ''                               '' "$lines" -- -v '*'
+check "-n numbers input lines"   0 '1:Report Final.TXT\n3:report.TXT' '' "$lines" -- -n 'report*'
+check "-c counts"                0 '2'                              '' "$lines" -- -c 'report*'
+check "-c, none: 0 and status 1" 1 '0'                              '' "$lines" -- -c '*.pdf'
+check "-cv combined"             0 '1'                              '' "$lines" -- -cv 'report*'
+check "-n -v"                    0 '2:notes.md'                     '' "$lines" -- -n -v 'report*'
+check "? and leading whitespace" 0 'a b\na  \t b'                          '' 'a b\nab\na  \t b\n' -- 'a ?'
+check "last line without newline" 0 'tail'                          '' 'head\ntail' -- 't*'
+check "empty input"              1 ''                               '' '' -- '*'
+check "empty line fits *"        0 '\n'                             '' '\n' -- '*'
+check "-- before a dash pattern" 0 '-x'                             '' '-x\ny\n' -- -- '-x'
+check "a lone - is a pattern"    0 '-'                              '' '-\ny\n' -- '-'
+# A NUL byte ends the line's text: the part after it is not seen.
+check "NUL: text before it fits" 0 'abc'                            '' 'abc\0def\nxyz\n' -- 'abc'
+check "NUL: text after it unseen" 1 ''                              '' 'abc\0def\n' -- '*def'
+check "NUL: counted as one line" 0 '2:abc'                          '' 'x\nabc\0def\n' -- -n 'a*'
+
+# Files: named when more than one; - is standard input.
+check "one file, unnamed"        0 'notes.md\nREADME.MD'            '' '' -- '*.md' a.md
+check "two files, named"         0 'a.md:notes.md\na.md:README.MD\nb.txt:report.txt' '' '' -- '*.*' a.md b.txt
+check "- among files"            0 '(standard input):stdin.md\na.md:notes.md\na.md:README.MD' '' \
+  'stdin.md\n' -- '*.md' - a.md
+check "-c per file"              0 'a.md:2\nb.txt:0'                '' '' -- -c '*.md' a.md b.txt
+check "-n per file"              0 'a.md:2:README.MD\nb.txt:1:report.txt'             '' '' -- -n 'r*' a.md b.txt
+
+# Errors: status 2 and a message naming the file, the other files still read.
+check "missing file"             2 'a.md:notes.md\na.md:README.MD' '^tovan-filter: missing\.md: No such file or directory$' \
+  '' -- '*.md' missing.md a.md
+check "missing file, no match"   2 '' 'missing' '' -- 'zzz' missing.md
+check "a directory"              2 'a.md:notes.md\na.md:README.MD' '^tovan-filter: dir: Is a directory$' \
+  '' -- '*.md' dir a.md
+check "unknown option"           2 '' "unknown option '-x'" '' -- -x '*'
+check "unknown long option"      2 '' "unknown option '--bogus'" '' -- --bogus '*'
+check "no pattern"               2 '' 'no pattern' '' --
+check "only options"             2 '' 'no pattern' '' -- -c
+check "--help"                   0 "$("$filter" -h)" '' '' -- --help
+grep -q '^Usage: tovan-filter ' stdout.txt || fail "--help: no usage line"
+check "--version"                0 "tovan-filter $version" '' '' -- --version
+
+# A full disk: the write error is reported and the status is 2, for lines,
+# counts and help alike.
+full() {  # NAME ARGS...
+  local name=$1
+  shift
+  "$filter" "$@" < big.txt > /dev/full 2> stderr.txt
+  local got=$?
+  [ "$got" -eq 2 ] || fail "$name to /dev/full: exit status $got, not 2"
+  grep -q '^tovan-filter: write error: No space left on device$' stderr.txt ||
+    fail "$name to /dev/full: standard error [$(cat stderr.txt)]"
+}
+for i in $(seq 1000); do printf 'line %d of many\n' "$i"; done > big.txt
+full "lines" '*'
+full "a few bytes" 'line 1 *'
+full "a count" -c '*'
+full "help" --help
+full "version" --version
+
+# A 100 MiB line is read, matched and printed whole.
+{ head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' a; printf 'Z\nshort\n'; } > huge.txt
+"$filter" -n 'a*z' huge.txt > huge.out 2> stderr.txt
+got=$?
+[ "$got" -eq 0 ] || fail "100 MiB line: exit status $got"
+[ -s stderr.txt ] && fail "100 MiB line: standard error $(cat stderr.txt)"
+[ "$(wc -c < huge.out)" -eq $((100 * 1024 * 1024 + 4)) ] || fail "100 MiB line: printed $(wc -c < huge.out) bytes"
+[ "$(head -c 3 huge.out)" = "1:a" ] && [ "$(tail -c 3 huge.out)" = "aZ" ] || fail "100 MiB line: printed the wrong text"
+rm -f huge.txt huge.out
+
+# The locale comes from the environment: case follows LC_ALL, or LC_CTYPE
+# when LC_ALL is unset.  In Latin-9, 0xE4 is the small of 0xC4; in Turkish
+# Latin-5 the capital of i is 0xDD, not I.
+if ! command -v localedef > /dev/null; then
+  fail "localedef not found: run scripts/deps.sh"
+else
+  export LOCPATH=$work/locales
+  mkdir -p "$LOCPATH"
+  localedef -i de_DE -f ISO-8859-15 "$LOCPATH/de_DE.ISO-8859-15" 2> localedef.log &&
+    localedef -i tr_TR -f ISO-8859-9 "$LOCPATH/tr_TR.ISO-8859-9" 2>> localedef.log ||
+    fail "localedef: $(cat localedef.log)"
+  check "Latin-9 in C"          1 ''          '' '\xe4pfel\n' -- "$(printf '\xc4PFEL')"
+  LC_ALL=de_DE.ISO-8859-15 check "Latin-9 by LC_ALL" 0 '\xe4pfel' '' '\xe4pfel\n' -- "$(printf '\xc4PFEL')"
+  (unset LC_ALL; LC_CTYPE=de_DE.ISO-8859-15 check "Latin-9 by LC_CTYPE" 0 '\xe4pfel' '' '\xe4pfel\n' \
+    -- "$(printf '\xc4PFEL')"; exit $failures) || failures=$?
+  check "i and I in C"          0 'istanbul' '' 'istanbul\n' -- 'ISTANBUL'
+  LC_ALL=tr_TR.ISO-8859-9 check "i and I in Turkish" 1 '' '' 'istanbul\n' -- 'ISTANBUL'
+  LC_ALL=tr_TR.ISO-8859-9 check "i and 0xDD in Turkish" 0 'istanbul' '' 'istanbul\n' -- "$(printf '\xddSTANBUL')"
+  # A locale that is not installed leaves the C locale, without a word.
+  LC_ALL=xx_XX.nowhere check "unknown locale"        0 'istanbul' '' 'istanbul\n' -- 'ISTANBUL'
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "tovan-filter behaves as documented"
