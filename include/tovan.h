@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * tovan: case-insensitive search and wildcard matching, all-or-nothing
  * formatting, whitespace scanning and a retrying block allocator.

@@ -1,6 +1,8 @@
+# SPDX-License-Identifier: MIT
 # Lints every man page: mandoc may report style notes, nothing worse, and
-# groff must format each without a warning.
-# Usage: cmake -DMAN_DIR=... -P check_man.cmake
+# groff must format each without a warning.  Each page, and the top entry of
+# NEWS, names the version being built.
+# Usage: cmake -DMAN_DIR=... -DVERSION=... -DNEWS=... -P check_man.cmake
 find_program(MANDOC mandoc)
 find_program(GROFF groff)
 if(NOT MANDOC OR NOT GROFF)
@@ -11,7 +13,16 @@ list(LENGTH pages count)
 if(count LESS 12)
   message(FATAL_ERROR "expected a page for each of the 11 functions and the command, found ${count}")
 endif()
+file(STRINGS "${NEWS}" entries REGEX "^[0-9]+\\.[0-9]+\\.[0-9]+ ")
+list(GET entries 0 top)
+if(NOT top MATCHES "^${VERSION} ")
+  message(FATAL_ERROR "the top entry of ${NEWS} is not ${VERSION}: ${top}")
+endif()
 foreach(page IN LISTS pages)
+  file(STRINGS "${page}" th REGEX "^\\.TH ")
+  if(NOT th MATCHES "\"tovan ${VERSION}\"")
+    message(FATAL_ERROR "${page} is not marked as tovan ${VERSION}: ${th}")
+  endif()
   execute_process(COMMAND ${MANDOC} -T lint -W warning "${page}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0 OR out)
