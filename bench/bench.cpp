@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library against the C library's (and SQLite's) own functions, and
 // against plain per-byte loops, side by side in one run.  Prints a table of
 // medians, ratios and goals at the end; run it with repetitions and random

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The plain per-byte loops a C programmer would write: the floor that no
  * function of the library may fall below on short strings.  Compiled as C,
  * where isspace() and toupper() are the C library's inline table lookups. */

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 #ifndef TOVAN_BENCH_LOOPS_H
 #define TOVAN_BENCH_LOOPS_H
 #include <stddef.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run at install time, so that the prefix is the one installed into (which
 # `cmake --install --prefix` may change after configuring).  A relative
 # libdir or includedir is written relative to ${prefix}, an absolute one as is.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # TOVAN_SANITIZE applies to every target below the top-level directory.  Any
 # report aborts the process, so a sanitizer finding fails the test that hit it.
 if(TOVAN_SANITIZE)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # tovan_warnings(<target>): the warning set every target of the project builds with.
 function(tovan_warnings target)
   target_compile_options(${target} PRIVATE

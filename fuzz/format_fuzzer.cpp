@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vstrcatf, strprintf and asprintf against snprintf: the append happens
 // whole or not at all, the total is right, and no byte outside the buffer
 // (nor, when refused, inside the old string) changes.  The format comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared by the fuzzers: reading an input, choosing a locale, and placing
 // strings against an inaccessible page.
 #ifndef TOVAN_FUZZ_FUZZ_HPP

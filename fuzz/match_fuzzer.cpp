@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The matcher against the exhaustive reference on small inputs, and against
 // itself (bound against terminator) on any input; text and pattern end at
 // an inaccessible page, the pattern without a terminator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzzer's entry point over every file of the given folders (or the
 // given files): the committed corpus as a plain regression test, in any
 // build, with or without libFuzzer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // strichr and stristrn against plain loops, strings ending at an
 // inaccessible page.
 #include <stdint.h>

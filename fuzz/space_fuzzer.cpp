@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // _skipspace, strspace and chopspace against plain loops, including every
 // byte chopspace writes; strings end at an inaccessible page.
 #include <stdint.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the test programs of a build (default build/release) under valgrind's
 # memcheck: any error or leak fails.  The allocation-failure program is left
 # out: it replaces malloc itself, which memcheck would take over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets of byte values, and the sets a call derives from the locale's tables:
 // the bytes that share a case mapping, and the whitespace bytes.
 #ifndef TOVAN_SRC_BYTE_SET_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything in the library is hidden (-fvisibility=hidden) except the
 // eleven public functions, whose definitions carry TOVAN_API.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The substring search behind stristrn(), shared with the matcher, which
 // searches for each literal run of a pattern with tables it already holds.
 // Its first loop is here, to be inlined into both; the rest of a long

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // All-or-nothing formatting into caller buffers, and into fresh heap blocks.
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calling thread's locale tables: which bytes are whitespace, and what
 // each byte upper- and lower-cases to.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-insensitive wildcard matching.
 //
 // Backtracking over the candidates of a literal run is what makes naive

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A block allocator that can keep trying and can clear.
 #include <stdlib.h>
 #include <string.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Vector scans of NUL-terminated strings, sixteen bytes at a time, and the
 // one decision of when they step aside for plain loops.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Case-insensitive search: a byte, and the first place a needle begins.
 #include <assert.h>
 #include <string.h>

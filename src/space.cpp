@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whitespace: skip it, find it, trim it.
 #include <string.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation failure, injected: this program replaces malloc, calloc, realloc
 // and free with versions that forward to glibc's allocator unless told to
 // fail.  The memory checkers replace the allocator themselves (and the

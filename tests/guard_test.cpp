@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every function that reads a string or a bounded pattern, with its
 // terminator (or the pattern's last byte) 0 to 64 bytes before an
 // inaccessible page and junk in between: a read past the end either faults

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Many threads call every function at once, each under a locale of its own,
 // and each checks its own locale's answers: nothing is shared between calls
 // and the case and whitespace rules are the calling thread's.

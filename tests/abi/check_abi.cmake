@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compares the built library's ABI with the checked-in baseline.  Any change
 # fails, harmless-looking ones and added functions included; to change the
 # ABI on purpose, regenerate the baseline (target abi-baseline) in the same

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Checks the built shared object: exactly the checked-in exports, unversioned;
 # run-time needs exactly the checked-in list; no constructors of its own.
 # Usage: cmake -DLIBRARY=... -DEXPORTS=... -DNEEDED=... -DSONAME=... -P check_exports.cmake

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Built against an installed or embedded tovan, the way a user's program is. */
 #include <stdio.h>
 #include <stdlib.h>

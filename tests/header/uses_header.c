@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Compiled as C and as C++, with the public header before or after <stdio.h>;
  * any warning is an error. */
 #ifdef TOVAN_FIRST

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vstrcatf() with the format's arguments given directly, as a caller of the
 // va_list form writes it.
 #ifndef TOVAN_TESTS_APPEND_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes placed so that the last one sits right before an inaccessible page:
 // any read past it faults at once, with or without a sanitizer.
 #ifndef TOVAN_TESTS_GUARD_HPP

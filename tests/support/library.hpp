@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's own asprintf.  A program's calls to asprintf bind to the first
 // definition in the search order: the library's in a plain build, but a
 // sanitizer runtime interposes one of its own, so tests that must reach the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "locales.hpp"
 
 #include <ftw.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Locales for tests: C, C.UTF-8, and 8-bit locales generated at first use.
 #ifndef TOVAN_TESTS_LOCALES_HPP
 #define TOVAN_TESTS_LOCALES_HPP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a function's answer lies in the string it was given, so that test
 // expectations are positions: -1 for a null answer.
 #ifndef TOVAN_TESTS_OFFSET_HPP

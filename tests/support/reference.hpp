@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain transcriptions of what each function is defined to do: the oracles
 // of the tests and the fuzzers.  Written for clarity, not speed (the
 // matcher's is exponential in the worst case), and with <ctype.h> calls, so
