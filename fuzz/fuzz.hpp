@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "support/locales.hpp"
+
 namespace fuzz {
 
 // Consumes an input front to back; reads past the end give zeros.
@@ -37,13 +39,19 @@ private:
     const uint8_t *p_, *end_;
 };
 
-// C or C.UTF-8 for the calling thread, by one bit of the input.
-inline void use_locale(unsigned bit) {
-    static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
-    static locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
-    if (!c || !utf8)
+// One of the tests' locales for the calling thread: C, C.UTF-8, the 8-bit
+// ones the system ships and the hand-written ones (generated at first use).
+// pick 0 is C and 1 is C.UTF-8; higher values go round the list.
+inline void use_locale(unsigned pick) {
+    const size_t count = sizeof support::all_locales / sizeof support::all_locales[0];
+    const char *name = support::all_locales[pick % count];
+    std::string why;
+    locale_t loc = support::get_locale(name, &why);
+    if (!loc) {
+        fprintf(stderr, "locale %s: %s\n", name, why.c_str());
         abort();
-    uselocale(bit ? utf8 : c);
+    }
+    uselocale(loc);
 }
 
 // A failed check: say what, and crash so that the fuzzer keeps the input.

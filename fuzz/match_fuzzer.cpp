@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static support::GuardedPage text_page, pattern_page;
     fuzz::Input in(data, size);
     const unsigned control = in.byte();
-    fuzz::use_locale(control & 1);
+    // Bits 1 to 7 choose the bound; the high ones double as the locale.
+    fuzz::use_locale((control & 1) | (control >> 4) << 1);
     std::string text = in.until_nul();
     std::string pattern = in.rest();  // may hold NULs: the first one ends it
     text.resize(std::min<size_t>(text.size(), 4000));

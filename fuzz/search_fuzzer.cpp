@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static support::GuardedPage hay_page, needle_page;
     fuzz::Input in(data, size);
     const unsigned control = in.byte();
-    fuzz::use_locale(control & 1);
+    fuzz::use_locale((control & 1) | (control >> 2) << 1);  // bit 1 is taken
     const int c = static_cast<int>(in.byte()) | static_cast<int>((control & 2) << 7);  // low byte counts
     const size_t n = in.byte() % 24;
     std::string needle = in.until_nul();

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static support::GuardedPage page, stop_page;
     fuzz::Input in(data, size);
     const unsigned control = in.byte();
-    fuzz::use_locale(control & 1);
+    fuzz::use_locale((control & 1) | (control >> 2) << 1);  // bit 1 is taken
     std::string stop = in.until_nul();
     std::string s = in.rest();
     s.resize(std::min<size_t>(strlen(s.c_str()), 4000));

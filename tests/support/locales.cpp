@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "locales.hpp"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -12,9 +13,10 @@
 
 #include <map>
 #include <mutex>
-#include <string>
 
-#include <gtest/gtest.h>
+#ifndef TOVAN_TEST_LOCALE_SOURCES
+#error "TOVAN_TEST_LOCALE_SOURCES must name the folder of the test locale sources"
+#endif
 
 extern char **environ;
 
@@ -23,12 +25,18 @@ namespace {
 
 struct Generated {
     const char *name;
-    const char *source;
+    const char *source;  // a locale the system ships, or a file of ours
     const char *charmap;
+    bool ours;
 };
 constexpr Generated generated[] = {
-    {latin9, "de_DE", "ISO-8859-15"},
-    {turkish, "tr_TR", "ISO-8859-9"},
+    {latin9, "de_DE", "ISO-8859-15", false},
+    {turkish, "tr_TR", "ISO-8859-9", false},
+    {greek, "el_GR", "ISO-8859-7", false},
+    {maltese, "mt_MT", "ISO-8859-3", false},
+    {nbsp_space, "nbsp_space", "ISO-8859-15", true},
+    {many_spaces, "many_spaces", "ISO-8859-15", true},
+    {odd_case, "odd_case_no_vt", "ISO-8859-1", true},
 };
 
 std::string locale_dir;
@@ -42,28 +50,11 @@ void remove_locale_dir() {
         FTW_DEPTH | FTW_PHYS);
 }
 
-bool run_localedef(const Generated &g, std::string &why) {
-    const std::string out = locale_dir + "/" + g.name;
-    const char *argv[] = {"localedef", "-c", "-i", g.source, "-f", g.charmap, out.c_str(), nullptr};
-    pid_t pid;
-    if (posix_spawnp(&pid, "localedef", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) {
-        why = "cannot run localedef";
-        return false;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    // Exit 1 means warnings only; the files are written (-c) and usable.
-    struct stat st;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 ||
-        stat((out + "/LC_CTYPE").c_str(), &st) != 0) {
-        why = "localedef failed for " + std::string(g.name);
-        return false;
-    }
-    return true;
-}
-
-// Generates every 8-bit locale once, into a private folder named by LOCPATH.
-bool generate(std::string &why) {
+// One private folder for the whole run, named by LOCPATH before any
+// generated locale is asked for.
+bool make_locale_dir(std::string &why) {
+    if (!locale_dir.empty())
+        return true;
     char tmpl[] = "/tmp/tovan-locales-XXXXXX";
     if (!mkdtemp(tmpl)) {
         why = "mkdtemp failed";
@@ -71,40 +62,59 @@ bool generate(std::string &why) {
     }
     locale_dir = tmpl;
     atexit(remove_locale_dir);
-    for (const Generated &g : generated)
-        if (!run_localedef(g, why))
-            return false;
     setenv("LOCPATH", locale_dir.c_str(), 1);
+    return true;
+}
+
+bool run_localedef(const Generated &g, std::string &why) {
+    const std::string out = locale_dir + "/" + g.name;
+    const std::string source = g.ours ? std::string(TOVAN_TEST_LOCALE_SOURCES "/") + g.source : g.source;
+    const char *argv[] = {"localedef", "-c", "-i", source.c_str(), "-f", g.charmap, out.c_str(), nullptr};
+    // localedef's warnings (categories a test source leaves out) are noise.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int spawned = posix_spawnp(&pid, "localedef", &quiet, nullptr, const_cast<char **>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+        why = "cannot run localedef";
+        return false;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    // Exit 1 means warnings only; the files are written (-c) and usable.
+    struct stat st;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || stat((out + "/LC_CTYPE").c_str(), &st) != 0) {
+        why = "localedef -i " + source + " -f " + g.charmap + " failed";
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
-locale_t get_locale(const char *name) {
+locale_t get_locale(const char *name, std::string *why) {
     static std::mutex mutex;
     // Kept for the whole run (and reachable, for the leak checker).
     static auto *made = new std::map<std::string, locale_t>;
-    static bool generated_ok = false;
-    static std::string generate_error;
-    static std::once_flag once;
 
     std::lock_guard<std::mutex> lock(mutex);
-    bool needs_generation = false;
-    for (const Generated &g : generated)
-        needs_generation |= strcmp(g.name, name) == 0;
-    if (needs_generation) {
-        std::call_once(once, [] { generated_ok = generate(generate_error); });
-        if (!generated_ok) {
-            ADD_FAILURE() << generate_error;
-            return nullptr;
-        }
-    }
     auto it = made->find(name);
     if (it != made->end())
         return it->second;
+    std::string reason;
+    for (const Generated &g : generated)
+        if (strcmp(g.name, name) == 0 && !(make_locale_dir(reason) && run_localedef(g, reason))) {
+            if (why)
+                *why = reason;
+            return nullptr;
+        }
     locale_t loc = newlocale(LC_ALL_MASK, name, nullptr);
     if (!loc) {
-        ADD_FAILURE() << "newlocale(" << name << ") failed";
+        if (why)
+            *why = "newlocale(" + std::string(name) + ") failed";
         return nullptr;
     }
     made->emplace(name, loc);
@@ -112,7 +122,7 @@ locale_t get_locale(const char *name) {
 }
 
 LocaleScope::LocaleScope(const char *name) {
-    if (locale_t loc = get_locale(name))
+    if (locale_t loc = get_locale(name, &why_))
         previous_ = uselocale(loc);
 }
 

@@ -1,21 +1,45 @@
 // SPDX-License-Identifier: MIT
-// Locales for tests: C, C.UTF-8, and 8-bit locales generated at first use.
+// Locales for tests and fuzzers: C, C.UTF-8, and 8-bit locales generated
+// with localedef at first use, some of them from the sources in
+// tests/locales.  Nothing here needs GoogleTest, so the fuzzers use it too.
 #ifndef TOVAN_TESTS_LOCALES_HPP
 #define TOVAN_TESTS_LOCALES_HPP
 
 #include <locale.h>
 
+#include <string>
+
 namespace support {
 
-// The 8-bit locales the tests rely on; both are generated with localedef.
 // Latin-9: 0xFF is the small letter whose capital is 0xBE.
 inline constexpr const char *latin9 = "de_DE.ISO-8859-15";
 // Latin-5 Turkish: 'i' upper-cases to 0xDD, and 0xFD to 'I'.
 inline constexpr const char *turkish = "tr_TR.ISO-8859-9";
+// Greek: final sigma 0xF2 and sigma 0xF3 share the capital 0xD3, whose lower
+// case is 0xF3 alone; so 0xF2 is a candidate for 0xF3 that strncasecmp()
+// tells apart.
+inline constexpr const char *greek = "el_GR.ISO-8859-7";
+// Maltese: 0xA9 (capital I with dot) is its own capital but lower-cases to
+// 'i'; 0xB9 (dotless i) upper-cases to 'I' but is its own lower case.
+inline constexpr const char *maltese = "mt_MT.ISO-8859-3";
+// The hand-written ones; each source says what its tables hold.
+// 0xA0 is whitespace as well: seven whitespace bytes.
+inline constexpr const char *nbsp_space = "nbsp_space";
+// Thirteen whitespace bytes, seven of them above 0x80.
+inline constexpr const char *many_spaces = "many_spaces";
+// No vertical tab in the whitespace; ten bytes with the capital 'A'; 'q'
+// upper-cases to 0xD0; 'B' lower-cases to 'c'.
+inline constexpr const char *odd_case = "odd_case_no_vt";
 
-// A locale object for name, generating it first when it is one of the above.
-// Fails the calling test (and returns nullptr) if it cannot be had.
-locale_t get_locale(const char *name);
+// Every locale the behaviour is checked in.
+inline constexpr const char *all_locales[] = {
+    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, many_spaces, odd_case,
+};
+
+// A locale object for name, generating it first when it is one of the
+// above; nullptr (and the reason in *why, if given) if it cannot be had.
+// Thread-safe; the objects live as long as the program.
+locale_t get_locale(const char *name, std::string *why = nullptr);
 
 // Makes name the calling thread's locale for the scope's lifetime.
 class LocaleScope {
@@ -25,9 +49,12 @@ public:
     LocaleScope(const LocaleScope &) = delete;
     LocaleScope &operator=(const LocaleScope &) = delete;
     bool ok() const { return previous_ != nullptr; }
+    // Why the locale could not be had (empty when ok()).
+    const std::string &why() const { return why_; }
 
 private:
     locale_t previous_ = nullptr;
+    std::string why_;
 };
 
 }  // namespace support
