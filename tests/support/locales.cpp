@@ -36,6 +36,7 @@ constexpr Generated generated[] = {
     {maltese, "mt_MT", "ISO-8859-3", false},
     {nbsp_space, "nbsp_space", "ISO-8859-15", true},
     {many_spaces, "many_spaces", "ISO-8859-15", true},
+    {quarter_spaces, "quarter_spaces", "ISO-8859-1", true},
     {odd_case, "odd_case_no_vt", "ISO-8859-1", true},
 };
 

@@ -27,13 +27,16 @@ inline constexpr const char *maltese = "mt_MT.ISO-8859-3";
 inline constexpr const char *nbsp_space = "nbsp_space";
 // Thirteen whitespace bytes, seven of them above 0x80.
 inline constexpr const char *many_spaces = "many_spaces";
+// Eight whitespace bytes, two in each quarter of 0-255 (tab, space, 0x60,
+// 0x7F, 0x85, 0xA0, 0xD7, 0xF7); line feed and carriage return are not.
+inline constexpr const char *quarter_spaces = "quarter_spaces";
 // No vertical tab in the whitespace; ten bytes with the capital 'A'; 'q'
 // upper-cases to 0xD0; 'B' lower-cases to 'c'.
 inline constexpr const char *odd_case = "odd_case_no_vt";
 
 // Every locale the behaviour is checked in.
 inline constexpr const char *all_locales[] = {
-    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, many_spaces, odd_case,
+    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, many_spaces, quarter_spaces, odd_case,
 };
 
 // A locale object for name, generating it first when it is one of the
