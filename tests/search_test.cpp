@@ -55,12 +55,36 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
         {support::turkish, "I", 'i', -1},
         {support::turkish, "\xDD", 'i', 0},
         {support::turkish, "i\xFD", 'I', 1},
+        // Greek: both sigmas have the capital 0xD3, though 0xD3 lower-cases
+        // to 0xF3 alone.
+        {support::greek, "\xF2", 0xF3, 0},
+        {support::greek, "\xF3", 0xF2, 0},
+        {support::greek, "a\xD3", 0xF2, 1},
+        // Maltese: 0xA9 lower-cases to 'i' but is its own capital; 0xB9
+        // upper-cases to 'I' but is its own lower case.
+        {support::maltese, "\xA9", 'i', -1},
+        {support::maltese, "i", 0xA9, -1},
+        {support::maltese, "\xB9", 'i', 0},
+        {support::maltese, "I\xB9", 0xB9, 0},
+        // Ten bytes share the capital 'A'; 'q' has the capital 0xD0 and 'Q'
+        // its own; 'B' lower-cases to 'c'.
+        {support::odd_case, "xyz\xE5", 'a', 3},
+        {support::odd_case, "\xE5", 0xE0, 0},
+        {support::odd_case, "Q", 'q', -1},
+        {support::odd_case, "Q\xD0", 'q', 1},
+        {support::odd_case, "B", 'c', -1},
+        {support::odd_case, "cb", 'B', 1},
     };
+    // Each string as it is and after 70 bytes that match nothing, past the
+    // plain head.
+    const std::string head(70, '.');
     for (const CharCase &t : cases) {
         support::LocaleScope scope(t.locale);
-        ASSERT_TRUE(scope.ok());
-        EXPECT_EQ(offset(t.s, strichr(t.s, t.c)), t.want)
-            << t.locale << " '" << t.s << "' c=" << t.c;
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        EXPECT_EQ(offset(t.s, strichr(t.s, t.c)), t.want) << t.locale << " '" << t.s << "' c=" << t.c;
+        const std::string s = head + t.s;
+        EXPECT_EQ(offset(s.c_str(), strichr(s.c_str(), t.c)), t.want < 0 ? -1 : t.want + 70)
+            << t.locale << " 70 + '" << t.s << "' c=" << t.c;
     }
     EXPECT_EQ(strichr(nullptr, 'a'), nullptr);
 }
@@ -98,48 +122,129 @@ TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
     EXPECT_EQ(stristrn(nullptr, nullptr, 0), nullptr);
 }
 
+// The C library's answer to whether a at n bytes compares equal to b: its own
+// strncasecmp(), spelt out under a sanitizer, whose own knows only ASCII.
+bool libc_equal(const char *a, const char *b, size_t n) {
+    return support::sanitized ? reference::same_prefix(a, b, n) : strncasecmp(a, b, n) == 0;
+}
+
 // Every pair of bytes in every locale: strichr matches where toupper()
-// agrees; a one-byte needle is found where the capitals agree (the candidate
-// search) and the C library's strncasecmp() agrees (the comparison).
+// agrees; a needle is found where the capitals of its first byte agree (the
+// candidate search) and strncasecmp() agrees (the comparison).  Each pair in
+// a one-byte string and after 70 bytes that match nothing, past the plain
+// head; and at either end of a two-byte needle there, where the candidates
+// are filtered on two bytes.
 TEST(Search, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
-    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+    for (const char *name : support::all_locales) {
         support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok());
-        for (int c = 1; c < 256; ++c) {
-            for (int d = 1; d < 256; ++d) {
-                const char h[2] = {static_cast<char>(c), '\0'}, n[2] = {static_cast<char>(d), '\0'};
-                const bool same_capital = toupper(c) == toupper(d);
-                ASSERT_EQ(strichr(h, d) != nullptr, same_capital) << name << " " << c << " " << d;
-                bool found = same_capital && tolower(c) == tolower(d);
-                if (!support::sanitized)  // a sanitizer's strncasecmp knows only ASCII
-                    found = same_capital && strncasecmp(h, n, 1) == 0;
-                ASSERT_EQ(stristrn(h, n, 1) != nullptr, found) << name << " " << c << " " << d;
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int d = 1; d < 256; ++d) {
+            const char nd[2] = {static_cast<char>(d), '\0'};
+            const char first[3] = {static_cast<char>(d), '#', '\0'}, second[3] = {'#', static_cast<char>(d), '\0'};
+            // Filler that is no candidate for d, nor for '#'.
+            const char filler = toupper(d) == toupper('.') ? ',' : '.';
+            char h[80];
+            memset(h, filler, 70);
+            for (int c = 1; c < 256; ++c) {
+                const bool capital = toupper(c) == toupper(d);
+                const char one[2] = {static_cast<char>(c), '\0'};
+                const bool equal = capital && libc_equal(one, nd, 1);
+                ASSERT_EQ(strichr(one, d) != nullptr, capital) << name << " " << c << " " << d;
+                ASSERT_EQ(stristrn(one, nd, 0) != nullptr, capital) << name << " " << c << " " << d;
+                ASSERT_EQ(stristrn(one, nd, 1) != nullptr, equal) << name << " " << c << " " << d;
+
+                h[70] = static_cast<char>(c);
+                h[71] = '\0';
+                ASSERT_EQ(offset(h, strichr(h, d)), capital ? 70 : -1) << name << " " << c << " " << d;
+                ASSERT_EQ(offset(h, stristrn(h, nd, 0)), capital ? 70 : -1) << name << " " << c << " " << d;
+                ASSERT_EQ(offset(h, stristrn(h, nd, 1)), equal ? 70 : -1) << name << " " << c << " " << d;
+
+                h[71] = '#';
+                h[72] = '\0';
+                const bool first_equal = capital && libc_equal(h + 70, first, 2);
+                ASSERT_EQ(offset(h, stristrn(h, first, 2)), first_equal ? 70 : -1) << name << " " << c << " " << d;
+                h[70] = '#';
+                h[71] = static_cast<char>(c);
+                ASSERT_EQ(offset(h, stristrn(h, second, 2)), libc_equal(h + 70, second, 2) ? 70 : -1)
+                    << name << " " << c << " " << d;
             }
         }
     }
 }
 
+struct LocaleNeedleCase {
+    const char *locale;
+    const char *haystack;
+    const char *needle;
+    size_t n;
+    long want;
+};
+
+// Candidates by capital, comparison by strncasecmp(): in locales whose
+// upper- and lower-case classes differ the two disagree, both ways.  Each
+// haystack as it is and after 70 bytes that match nothing.
 TEST(Stristrn, FollowsTheLocale) {
-    {
-        support::LocaleScope scope(support::latin9);
-        ASSERT_TRUE(scope.ok());
-        const char *h = "x\xBEZ\xC9t\xE9";
-        EXPECT_EQ(offset(h, stristrn(h, "\xFFz", 2)), 1);
-        EXPECT_EQ(offset(h, stristrn(h, "\xC9T\xC9", 3)), 3);
+    const LocaleNeedleCase cases[] = {
+        {support::latin9, "x\xBEZ\xC9t\xE9", "\xFFz", 2, 1},
+        {support::latin9, "x\xBEZ\xC9t\xE9", "\xC9T\xC9", 3, 3},
+        {"C", "x\xBEZ", "\xFFz", 2, -1},
+        // Greek: 0xF2 is a candidate for 0xF3 (same capital) that the
+        // comparison rejects (different lower case); 0xD3 lower-cases to 0xF3.
+        {support::greek, "\xF2", "\xF3", 1, -1},
+        {support::greek, "\xF2", "\xF3", 0, 0},
+        {support::greek, "\xF3", "\xF2", 1, -1},
+        {support::greek, "\xF3", "\xF2", 0, 0},
+        {support::greek, "\xD3", "\xF3", 1, 0},
+        {support::greek, "\xD3", "\xF2", 1, -1},
+        {support::greek, "\xF2\xF3", "\xF3", 1, 1},
+        {support::greek, "x\xF2 x\xD3", "X\xF3", 2, 3},
+        // Maltese: 0xA9 is no candidate for 'i' though it compares equal;
+        // 0xB9 is a candidate for 'i' that does not.
+        {support::maltese, "\xA9", "i", 1, -1},
+        {support::maltese, "\xA9", "i", 0, -1},
+        {support::maltese, "I", "\xA9", 1, -1},
+        {support::maltese, "\xB9", "i", 1, -1},
+        {support::maltese, "\xB9", "i", 0, 0},
+        {support::maltese, "\xA9x", "ix", 2, -1},
+        {support::maltese, "x\xA9", "xi", 2, 0},
+        {support::maltese, "xI x\xB9", "x\xB9", 2, 3},
+        {support::maltese, "xI x\xB9", "xi", 2, 0},
+        // Odd tables: 'B' lower-cases to 'c', 'q' upper-cases to 0xD0, ten
+        // bytes share the capital 'A' but only 'A' and 'a' lower-case to 'a'.
+        {support::odd_case, "B", "c", 1, -1},
+        {support::odd_case, "xB", "xc", 2, 0},
+        {support::odd_case, "b", "B", 1, -1},
+        {support::odd_case, "b", "B", 0, 0},
+        {support::odd_case, "Q", "q", 1, -1},
+        {support::odd_case, "\xD0", "q", 1, 0},
+        {support::odd_case, "\xE3", "a", 1, -1},
+        {support::odd_case, "\xE3", "a", 0, 0},
+        {support::odd_case, "\xE0\xE7" "A", "a", 1, 2},
+        {support::odd_case, "\xE0\xE7" "cb", "\xE7" "B", 2, 1},
+        {support::odd_case, "\xE0\xE7" "ac", "aB", 2, 2},
+        {support::odd_case, "\xE0" "ab", "aB", 2, -1},
+    };
+    const std::string head(70, '.');
+    for (const LocaleNeedleCase &t : cases) {
+        support::LocaleScope scope(t.locale);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        EXPECT_EQ(offset(t.haystack, stristrn(t.haystack, t.needle, t.n)), t.want)
+            << t.locale << " '" << t.haystack << "' '" << t.needle << "' n=" << t.n;
+        const std::string h = head + t.haystack;
+        EXPECT_EQ(offset(h.c_str(), stristrn(h.c_str(), t.needle, t.n)), t.want < 0 ? -1 : t.want + 70)
+            << t.locale << " 70 + '" << t.haystack << "' '" << t.needle << "' n=" << t.n;
     }
-    support::LocaleScope scope("C");
-    const char *h = "x\xBEZ";
-    EXPECT_EQ(stristrn(h, "\xFFz", 2), nullptr);
 }
 
 // Random strings of up to a few KiB over case pairs, high bytes (some of
 // them case pairs in Latin-9) and Turkish i's, in every locale.
 TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
-    static const char alphabet[] = "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.";
+    static const char alphabet[] =
+        "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.\xF2\xF3\xD3\xA9\xB9qQ\xD0" "cC\xE0\xE3\xE7\xA0";
     std::mt19937 rng(1);
-    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+    for (const char *name : support::all_locales) {
         support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok());
+        ASSERT_TRUE(scope.ok()) << scope.why();
         for (int trial = 0; trial < 3000; ++trial) {
             const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
             // Mostly one repeated byte, so that hits are rare and far.
