@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include <ctype.h>
 #include <pthread.h>
 #include <stdint.h>
 #include <string.h>
+#include <strings.h>
 
 #include <random>
 #include <string>
@@ -10,6 +12,7 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
+#include "support/library.hpp"
 #include "support/locales.hpp"
 #include "support/reference.hpp"
 
@@ -34,6 +37,8 @@ void check(const MatchCase *begin, const MatchCase *end) {
             << "text '" << t->text << "' pattern '" << t->pattern << "'";
         EXPECT_EQ(stripatn(t->text, t->pattern, SIZE_MAX), t->want)
             << "text '" << t->text << "' pattern '" << t->pattern << "' bound SIZE_MAX";
+        EXPECT_EQ(stripatn(t->text, t->pattern, strlen(t->pattern)), t->want)
+            << "text '" << t->text << "' pattern '" << t->pattern << "' bound its length";
     }
 }
 
@@ -105,6 +110,37 @@ TEST(Stripat, FourteenStarSegmentsFitFifteenNever) {
         }
 }
 
+// stripatn starts at the same depth as stripat: its bound, inside the
+// pattern or past it, decides how many star segments there are.
+TEST(Stripatn, FourteenStarSegmentsFitFifteenNever) {
+    const std::string p15 = repeat("*x", 15), p14 = repeat("*x", 14);
+    const std::string head = "head??" + p15;
+    const struct {
+        const char *prefix;
+        size_t xs;
+        const std::string &pattern;
+        size_t bound;
+        int want;
+    } cases[] = {
+        {"", 14, p14, 28, 0},  {"", 14, p14, 29, 0},  {"", 14, p14, SIZE_MAX, 0},
+        {"", 15, p15, 30, -1}, {"", 15, p15, 31, -1}, {"", 15, p15, SIZE_MAX, -1},
+        {"", 14, p15, 28, 0},  // the bound leaves fourteen segments...
+        {"", 15, p15, 29, 0},  // ...and a star after them
+        {"", 15, p15, 30, -1}, {"", 13, p15, 26, 0},  {"", 14, p15, 27, 0},
+        {"", 16, p15, 29, 0},
+        // "head??" costs no depth: its question marks take two bytes.
+        {"head", 16, head, 6 + 28, 0}, {"head", 17, head, 6 + 28, 0},
+        {"head", 14, head, 6 + 28, -1}, {"head", 17, head, 6 + 30, -1},
+    };
+    for (const auto &t : cases) {
+        const std::string text = t.prefix + std::string(t.xs, 'x');
+        EXPECT_EQ(stripatn(text.c_str(), t.pattern.c_str(), t.bound), t.want)
+            << "text " << text << " pattern " << t.pattern << " bound " << t.bound;
+        EXPECT_EQ(reference::stripat_r(text.c_str(), t.pattern.c_str(), t.bound, 1), t.want)
+            << "text " << text << " pattern " << t.pattern << " bound " << t.bound;
+    }
+}
+
 TEST(Stripat, AdversarialPatternsAnswerCorrectly) {
     const std::string xs(100000, 'x');
     EXPECT_EQ(stripat(xs.c_str(), (repeat("*x", 14) + "*y").c_str()), -1);
@@ -141,28 +177,122 @@ TEST(Stripat, NullArgumentsNeverFit) {
     EXPECT_EQ(stripatn("", nullptr, 0), -1);
 }
 
+struct LocaleMatchCase {
+    const char *locale;
+    const char *text;
+    const char *pattern;
+    int want;
+};
+
+// The head compares capitals; a star segment is searched as stristrn() does,
+// candidates by capital and then strncasecmp().  In locales whose upper- and
+// lower-case classes differ the two disagree.  Patterns that start with a
+// star run also after 70 bytes of text that match nothing.
 TEST(Stripat, FollowsTheLocale) {
-    {
-        support::LocaleScope scope(support::latin9);
-        ASSERT_TRUE(scope.ok());
-        EXPECT_EQ(stripat("\xBE\xC9T\xC9", "\xFF*\xE9"), 0);
-        EXPECT_EQ(stripat("\xBE\xC9T\xC9", "\xFF?t\xE9"), 0);
+    const LocaleMatchCase cases[] = {
+        {support::latin9, "\xBE\xC9T\xC9", "\xFF*\xE9", 0},
+        {support::latin9, "\xBE\xC9T\xC9", "\xFF?t\xE9", 0},
+        {support::turkish, "I", "i", -1},
+        {support::turkish, "\xDD", "i", 0},
+        {"C", "\xBE", "\xFF", -1},
+        // Greek: the sigmas share a capital, not a lower case.
+        {support::greek, "\xF2", "\xF3", 0},
+        {support::greek, "\xF3", "\xF2", 0},
+        {support::greek, "\xF2", "*\xF3", -1},
+        {support::greek, "\xF2", "*\xF3*", -1},
+        {support::greek, "x\xF2", "x*\xD3", -1},
+        {support::greek, "x\xF3", "x*\xD3", 0},
+        {support::greek, "\xF2\xF3z", "*\xD3Z*", 0},
+        {support::greek, "\xF2z", "*\xF3z*", -1},
+        // Maltese: 0xA9 lower-cases to 'i', but its capital is its own.
+        {support::maltese, "\xA9", "i", -1},
+        {support::maltese, "i", "\xA9", -1},
+        {support::maltese, "\xA9", "*i", -1},
+        {support::maltese, "x\xA9", "*xi", 0},
+        {support::maltese, "x\xA9y", "*xi*", 0},
+        {support::maltese, "\xB9", "I", 0},
+        {support::maltese, "\xB9", "*i", -1},
+        {support::maltese, "\xB9", "*i*", -1},
+        // Odd tables: 'B' lower-cases to 'c', 'q' upper-cases to 0xD0, and
+        // 0xE0 to 0xE7 upper-case to 'A' but are their own lower case.
+        {support::odd_case, "B", "c", -1},
+        {support::odd_case, "B", "*c", -1},
+        {support::odd_case, "xB", "*xc", 0},
+        {support::odd_case, "xBy", "*xc*", 0},
+        {support::odd_case, "b", "B", 0},
+        {support::odd_case, "b", "*B", -1},
+        {support::odd_case, "\xE3", "a", 0},
+        {support::odd_case, "\xE3", "*a*", -1},
+        {support::odd_case, "\xE3" "a", "*A", 0},
+        {support::odd_case, "Q", "q", -1},
+        {support::odd_case, "\xD0", "q", 0},
+        {support::odd_case, "\xD0", "*q*", 0},
+    };
+    const std::string head(70, '.');
+    for (const LocaleMatchCase &t : cases) {
+        support::LocaleScope scope(t.locale);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        EXPECT_EQ(stripat(t.text, t.pattern), t.want) << t.locale << " '" << t.text << "' '" << t.pattern << "'";
+        EXPECT_EQ(stripatn(t.text, t.pattern, strlen(t.pattern)), t.want)
+            << t.locale << " '" << t.text << "' '" << t.pattern << "'";
+        if (t.pattern[0] == '*') {
+            const std::string text = head + t.text;
+            EXPECT_EQ(stripat(text.c_str(), t.pattern), t.want)
+                << t.locale << " 70 + '" << t.text << "' '" << t.pattern << "'";
+        }
     }
-    {
-        support::LocaleScope scope(support::turkish);
-        ASSERT_TRUE(scope.ok());
-        EXPECT_EQ(stripat("I", "i"), -1);
-        EXPECT_EQ(stripat("\xDD", "i"), 0);
+}
+
+// Every pair of bytes in every locale, against the C library: in the head a
+// byte fits where toupper() agrees; in a star segment, where toupper() and
+// strncasecmp() both agree, at the end of a short text and after 70 bytes
+// that match nothing, alone and in a two-byte segment.
+TEST(Stripat, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
+    auto libc_equal = [](const char *a, const char *b, size_t n) {
+        return support::sanitized ? reference::same_prefix(a, b, n) : strncasecmp(a, b, n) == 0;
+    };
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int d = 1; d < 256; ++d) {
+            if (d == '*' || d == '?')
+                continue;
+            const char dc = static_cast<char>(d);
+            const char head[2] = {dc, '\0'}, last[3] = {'*', dc, '\0'}, middle[4] = {'*', dc, '*', '\0'};
+            const char first[5] = {'*', dc, '#', '*', '\0'}, second[5] = {'*', '#', dc, '*', '\0'};
+            const char filler = toupper(d) == toupper('.') ? ',' : '.';
+            char t[80];
+            memset(t, filler, 70);
+            for (int c = 1; c < 256; ++c) {
+                const char cc = static_cast<char>(c);
+                const char one[2] = {cc, '\0'};
+                const bool capital = toupper(c) == toupper(d);
+                const bool equal = capital && libc_equal(one, head, 1);
+                // A whitespace byte in the head fits any whitespace.
+                ASSERT_EQ(stripat(one, head) == 0, isspace(d) ? isspace(c) != 0 : capital)
+                    << name << " " << c << " " << d;
+                ASSERT_EQ(stripat(one, last) == 0, equal) << name << " " << c << " " << d;
+                t[70] = cc;
+                t[71] = '\0';
+                ASSERT_EQ(stripat(t, middle) == 0, equal) << name << " " << c << " " << d;
+                ASSERT_EQ(stripatn(t, middle, 2) == 0, equal) << name << " " << c << " " << d;
+                t[71] = '#';
+                t[72] = '\0';
+                ASSERT_EQ(stripat(t, first) == 0, capital && libc_equal(t + 70, first + 1, 2))
+                    << name << " " << c << " " << d;
+                t[70] = '#';
+                t[71] = cc;
+                ASSERT_EQ(stripat(t, second) == 0, libc_equal(t + 70, second + 1, 2)) << name << " " << c << " " << d;
+            }
+        }
     }
-    support::LocaleScope scope("C");
-    EXPECT_EQ(stripat("\xBE", "\xFF"), -1);
 }
 
 // Random small texts and patterns over case pairs, a high byte, whitespace
 // and both wildcards, with random bounds: the library against the literal
 // matcher.
 TEST(Stripat, AgreesWithTheLiteralMatcher) {
-    static const char alphabet[] = "aAbB \t*?*?\xE9\xC9";
+    static const char alphabet[] = "aAbB \t*?*?\xE9\xC9\xF2\xF3\xD3\xA9\xB9iIqQ\xD0" "c\xE0\xA0";
     std::mt19937 rng(20261222);
     auto pick = [&](size_t max) {
         std::string s(std::uniform_int_distribution<size_t>(0, max)(rng), ' ');
@@ -170,9 +300,9 @@ TEST(Stripat, AgreesWithTheLiteralMatcher) {
             c = alphabet[std::uniform_int_distribution<size_t>(0, sizeof alphabet - 2)(rng)];
         return s;
     };
-    for (const char *name : {"C", support::latin9}) {
+    for (const char *name : support::all_locales) {
         support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok());
+        ASSERT_TRUE(scope.ok()) << scope.why();
         for (int i = 0; i < 200000; ++i) {
             std::string text = pick(10);
             for (char &c : text)
