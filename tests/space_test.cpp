@@ -34,6 +34,55 @@ TEST(Skipspace, SkipsWhitespaceUpToTheStopSet) {
     EXPECT_EQ(_skipspace(nullptr, " "), nullptr);
 }
 
+// Stop sets with bytes from every quarter of 0-255, in locales whose
+// whitespace reaches there too, and in C, where such bytes change nothing:
+// the set of bytes to skip is a 256-bit map, and each of its words counts.
+// Each string as it is and after 70 more bytes of `pad`, past the plain head.
+TEST(Skipspace, StopSetsReachEveryByteValue) {
+    static const char quarters[] = " `\x7F\x85\xA0\xD7\xF7\tx";  // quarter_spaces' whitespace, then 'x'
+    struct {
+        const char *locale;
+        const char *s;
+        const char *stop;
+        long want;
+        char pad;
+    } cases[] = {
+        // In C these bytes are not whitespace, but their low six bits are
+        // those of the space, the tab and the carriage return.
+        {"C", " \t\n\v\f\r x", "I`\xA0\xE0\xCD\x89J", 7, ' '},
+        {"C", " \t\r x", "\xA0\r", 2, ' '},
+        {support::latin9, " \xA0 x", nullptr, 1, ' '},
+        {support::nbsp_space, " \xA0\t\xA0x", nullptr, 4, ' '},
+        {support::nbsp_space, " \xA0\t\xA0x", "\xA0", 1, ' '},
+        {support::nbsp_space, " \t\xA0 x", "`\xE0 ", 0, '\t'},
+        {support::nbsp_space, "\t\xA0\v x", "\xE0`I", 4, ' '},
+        {support::quarter_spaces, quarters, nullptr, 8, ' '},
+        {support::quarter_spaces, quarters, "\t", 7, ' '},
+        {support::quarter_spaces, quarters, "`", 1, ' '},
+        {support::quarter_spaces, quarters, "\x7F", 2, ' '},
+        {support::quarter_spaces, quarters, "\x85", 3, ' '},
+        {support::quarter_spaces, quarters, "\xA0", 4, ' '},
+        {support::quarter_spaces, quarters, "\xD7", 5, ' '},
+        {support::quarter_spaces, quarters, "\xF7", 6, ' '},
+        {support::quarter_spaces, quarters, "\xF7\x7F", 2, ' '},
+        {support::quarter_spaces, quarters, "\xC9\x89\xE0x", 8, ' '},
+        {support::quarter_spaces, " \n", nullptr, 1, ' '},
+        {support::quarter_spaces, "\t\r", "\r", 1, ' '},
+        {support::many_spaces, " \x80\x81\x82\x83\x84\x85\xA0\t\v\f\r\nx", nullptr, 13, ' '},
+        {support::many_spaces, " \x80\x81\x82\x83\x84\x85\xA0\t\v\f\r\nx", "\x85", 6, ' '},
+        {support::many_spaces, " \x80\x81\x82\x83\x84\x85\xA0\t\v\f\r\nx", "\n\xA0", 7, ' '},
+        {support::odd_case, " \t\v x", nullptr, 2, ' '},
+        {support::odd_case, " \t\f\r\n x", "\v", 6, ' '},
+    };
+    for (const auto &t : cases) {
+        support::LocaleScope scope(t.locale);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        EXPECT_EQ(offset(t.s, _skipspace(t.s, t.stop)), t.want) << t.locale << " '" << t.s << "'";
+        const std::string s = std::string(70, t.pad) + t.s;
+        EXPECT_EQ(offset(s.c_str(), _skipspace(s.c_str(), t.stop)), t.want + 70) << t.locale << " 70 + '" << t.s << "'";
+    }
+}
+
 TEST(Chopspace, TrimsTheEndAndSkipsTheStartUpToALineBreak) {
     struct {
         const char *s;
@@ -67,41 +116,55 @@ TEST(Strspace, FindsTheFirstWhitespaceByte) {
     EXPECT_EQ(strspace(nullptr), nullptr);
 }
 
-// Every byte, in every locale, is whitespace exactly when isspace() says so.
+// Every byte, in every locale, is whitespace exactly when isspace() says so:
+// alone, and in runs of 70, past the plain head.
 TEST(Whitespace, FollowsIsspaceForEveryByteInEveryLocale) {
-    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+    for (const char *name : support::all_locales) {
         support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok());
+        ASSERT_TRUE(scope.ok()) << scope.why();
         for (int c = 1; c < 256; ++c) {
+            const char b = static_cast<char>(c);
             const bool space = isspace(c) != 0;
-            const char one[] = {static_cast<char>(c), 'x', '\0'};
+            const char one[] = {b, 'x', '\0'};
             EXPECT_EQ(strspace(one) == one, space) << name << " " << c;
             EXPECT_EQ(_skipspace(one, nullptr) == one + 1, space) << name << " " << c;
-            char buf[] = {'x', static_cast<char>(c), '\0'};
+            char buf[] = {'x', b, '\0'};
             chopspace(buf);
             EXPECT_EQ(buf[1] == '\0', space) << name << " " << c;
+
+            const std::string run = std::string(70, b) + "x", word = std::string(70, 'x') + b + "x";
+            EXPECT_EQ(offset(run.c_str(), _skipspace(run.c_str(), nullptr)), space ? 70 : 0) << name << " " << c;
+            EXPECT_EQ(offset(run.c_str(), _skipspace(run.c_str(), "")), space ? 70 : 0) << name << " " << c;
+            EXPECT_EQ(offset(word.c_str(), strspace(word.c_str())), space ? 70 : -1) << name << " " << c;
+            std::string line = "x" + std::string(70, b);
+            chopspace(&line[0]);
+            EXPECT_EQ(strlen(line.c_str()), space ? 1u : 71u) << name << " " << c;
         }
     }
 }
 
 // Long runs, long enough for the vector paths, against plain loops.
 TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
-    static const char spaces[] = " \t\n\v\f\r";
+    // Whitespace somewhere: the C six, and bytes from every quarter that
+    // the hand-written locales add.
+    static const char spaces[] = " \t\n\v\f\r\xA0\x85\x80`\x7F\xD7\xF7";
     static const char others[] = "ax\xA0\x85\xFF.";
-    static const char *const stops[] = {nullptr, "", "\r\n", "\t", " x", "\v\f\r\n\t "};
+    static const char *const stops[] = {nullptr, "", "\r\n", "\t", " x", "\v\f\r\n\t ",
+                                        "\xA0", "\x85\xF7", "`\x7F", "I`\xA0\xE0", "\xD7\x80 "};
+    const size_t n_spaces = sizeof spaces - 1, n_stops = sizeof stops / sizeof stops[0];
     std::mt19937 rng(2);
-    for (const char *name : {"C", "C.UTF-8", support::latin9, support::turkish}) {
+    for (const char *name : support::all_locales) {
         support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok());
+        ASSERT_TRUE(scope.ok()) << scope.why();
         for (int trial = 0; trial < 3000; ++trial) {
             const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
             const bool blank = rng() % 2;
-            std::string s(len, blank ? spaces[rng() % 6] : others[rng() % 2]);
+            std::string s(len, blank ? spaces[rng() % n_spaces] : others[rng() % 2]);
             for (size_t k = rng() % 3; k; --k)
                 if (len)
-                    s[rng() % len] = rng() % 2 ? spaces[rng() % 6] : others[rng() % 6];
+                    s[rng() % len] = rng() % 2 ? spaces[rng() % n_spaces] : others[rng() % 6];
             const char *at = s.c_str() + (len ? rng() % (len + 1) : 0);
-            const char *stop = stops[rng() % 6];
+            const char *stop = stops[rng() % n_stops];
             ASSERT_EQ(_skipspace(at, stop), reference::skipspace(at, stop)) << name << " len " << len;
             ASSERT_EQ(strspace(at), reference::strspace(at)) << name << " len " << len;
             std::string copy(at), want(at);
