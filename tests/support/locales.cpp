@@ -51,47 +51,52 @@ void remove_locale_dir() {
         FTW_DEPTH | FTW_PHYS);
 }
 
-// One private folder for the whole run, named by LOCPATH before any
-// generated locale is asked for.
-bool make_locale_dir(std::string &why) {
-    if (!locale_dir.empty())
-        return true;
+constexpr size_t generated_count = sizeof generated / sizeof generated[0];
+
+// Every generated locale at once, into one private folder for the whole
+// run, named by LOCPATH: the localedef runs overlap, so the first test that
+// needs one waits for the slowest alone.  why[i] is empty when the i-th
+// locale was written.
+void generate_all(std::string (&why)[generated_count]) {
     char tmpl[] = "/tmp/tovan-locales-XXXXXX";
     if (!mkdtemp(tmpl)) {
-        why = "mkdtemp failed";
-        return false;
+        for (std::string &w : why)
+            w = "mkdtemp failed";
+        return;
     }
     locale_dir = tmpl;
     atexit(remove_locale_dir);
     setenv("LOCPATH", locale_dir.c_str(), 1);
-    return true;
-}
 
-bool run_localedef(const Generated &g, std::string &why) {
-    const std::string out = locale_dir + "/" + g.name;
-    const std::string source = g.ours ? std::string(TOVAN_TEST_LOCALE_SOURCES "/") + g.source : g.source;
-    const char *argv[] = {"localedef", "-c", "-i", source.c_str(), "-f", g.charmap, out.c_str(), nullptr};
     // localedef's warnings (categories a test source leaves out) are noise.
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, "localedef", &quiet, nullptr, const_cast<char **>(argv), environ);
+    pid_t pids[generated_count];
+    std::string sources[generated_count];
+    for (size_t i = 0; i < generated_count; ++i) {
+        const Generated &g = generated[i];
+        const std::string out = locale_dir + "/" + g.name;
+        sources[i] = g.ours ? std::string(TOVAN_TEST_LOCALE_SOURCES "/") + g.source : g.source;
+        const char *argv[] = {"localedef", "-c", "-i", sources[i].c_str(), "-f", g.charmap, out.c_str(), nullptr};
+        if (posix_spawnp(&pids[i], "localedef", &quiet, nullptr, const_cast<char **>(argv), environ) != 0) {
+            pids[i] = -1;
+            why[i] = "cannot run localedef";
+        }
+    }
     posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) {
-        why = "cannot run localedef";
-        return false;
+    for (size_t i = 0; i < generated_count; ++i) {
+        if (pids[i] < 0)
+            continue;
+        int status = 0;
+        waitpid(pids[i], &status, 0);
+        // Exit 1 means warnings only; the files are written (-c) and usable.
+        struct stat st;
+        const std::string ctype = locale_dir + "/" + generated[i].name + "/LC_CTYPE";
+        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || stat(ctype.c_str(), &st) != 0)
+            why[i] = "localedef -i " + sources[i] + " -f " + generated[i].charmap + " failed";
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    // Exit 1 means warnings only; the files are written (-c) and usable.
-    struct stat st;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || stat((out + "/LC_CTYPE").c_str(), &st) != 0) {
-        why = "localedef -i " + source + " -f " + g.charmap + " failed";
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -100,18 +105,26 @@ locale_t get_locale(const char *name, std::string *why) {
     static std::mutex mutex;
     // Kept for the whole run (and reachable, for the leak checker).
     static auto *made = new std::map<std::string, locale_t>;
+    static bool generated_once = false;
+    static std::string generate_errors[generated_count];
 
     std::lock_guard<std::mutex> lock(mutex);
     auto it = made->find(name);
     if (it != made->end())
         return it->second;
-    std::string reason;
-    for (const Generated &g : generated)
-        if (strcmp(g.name, name) == 0 && !(make_locale_dir(reason) && run_localedef(g, reason))) {
+    for (size_t i = 0; i < generated_count; ++i) {
+        if (strcmp(generated[i].name, name) != 0)
+            continue;
+        if (!generated_once) {
+            generate_all(generate_errors);
+            generated_once = true;
+        }
+        if (!generate_errors[i].empty()) {
             if (why)
-                *why = reason;
+                *why = generate_errors[i];
             return nullptr;
         }
+    }
     locale_t loc = newlocale(LC_ALL_MASK, name, nullptr);
     if (!loc) {
         if (why)
