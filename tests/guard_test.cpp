@@ -3,7 +3,8 @@
 // terminator (or the pattern's last byte) 0 to 64 bytes before an
 // inaccessible page and junk in between: a read past the end either faults
 // or shows in the result.  Lengths reach past the plain loops into the
-// vector scans.
+// vector scans, in every locale: which vector path a scan takes depends on the
+// locale's tables (how many bytes share a capital, which are whitespace).
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,6 +17,7 @@
 #include "support/guard.hpp"
 #include "support/append.hpp"
 #include "support/library.hpp"
+#include "support/locales.hpp"
 #include "support/reference.hpp"
 
 // The formats are copies placed against the guard, so not literals.
@@ -38,51 +40,63 @@ std::string text_of(size_t len) {
 
 TEST(Guard, Search) {
     support::GuardedPage a, b;
-    for (size_t len : lengths)
-        for (size_t pad = 0; pad <= max_pad; ++pad) {
-            const std::string s = text_of(len);
-            const char *h = a.place(s.c_str(), pad);
-            ASSERT_EQ(strichr(h, 'q'), reference::strichr(h, 'q')) << len << "+" << pad;
-            ASSERT_EQ(strichr(h, 'z'), nullptr);
-            const char *needle = b.place("aQ", pad);
-            ASSERT_EQ(stristrn(h, needle, 3), reference::stristrn(h, needle, 3)) << len << "+" << pad;
-            ASSERT_EQ(stristrn(h, needle, 2), reference::stristrn(h, needle, 2)) << len << "+" << pad;
-        }
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t len : lengths)
+            for (size_t pad = 0; pad <= max_pad; ++pad) {
+                const std::string s = text_of(len);
+                const char *h = a.place(s.c_str(), pad);
+                ASSERT_EQ(strichr(h, 'q'), reference::strichr(h, 'q')) << name << " " << len << "+" << pad;
+                ASSERT_EQ(strichr(h, 'z'), nullptr);
+                const char *needle = b.place("aQ", pad);
+                ASSERT_EQ(stristrn(h, needle, 3), reference::stristrn(h, needle, 3)) << name << " " << len << "+" << pad;
+                ASSERT_EQ(stristrn(h, needle, 2), reference::stristrn(h, needle, 2)) << name << " " << len << "+" << pad;
+            }
+    }
 }
 
 TEST(Guard, Match) {
     support::GuardedPage a, b;
     const char *const patterns[] = {"*", "a*q", "*a q", "?*?", "a?a*", "*a*a*a*a*Q", "a a*"};
-    for (size_t len : lengths)
-        for (size_t pad = 0; pad <= max_pad; ++pad)
-            for (const char *pat : patterns) {
-                const std::string s = text_of(len);
-                const char *t = a.place(s.c_str(), pad);
-                const int want = reference::stripat_r(s.c_str(), pat, strlen(pat), 1);
-                ASSERT_EQ(stripat(t, b.place(pat, pad)), want) << len << "+" << pad << " " << pat;
-                // Unterminated: the pattern's last byte is the last readable one.
-                const char *p = b.place_bytes(pat, strlen(pat), pad);
-                ASSERT_EQ(stripatn(t, p, strlen(pat)), want) << len << "+" << pad << " " << pat;
-            }
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t len : lengths)
+            for (size_t pad = 0; pad <= max_pad; ++pad)
+                for (const char *pat : patterns) {
+                    const std::string s = text_of(len);
+                    const char *t = a.place(s.c_str(), pad);
+                    const int want = reference::stripat_r(s.c_str(), pat, strlen(pat), 1);
+                    ASSERT_EQ(stripat(t, b.place(pat, pad)), want) << name << " " << len << "+" << pad << " " << pat;
+                    // Unterminated: the pattern's last byte is the last readable one.
+                    const char *p = b.place_bytes(pat, strlen(pat), pad);
+                    ASSERT_EQ(stripatn(t, p, strlen(pat)), want) << name << " " << len << "+" << pad << " " << pat;
+                }
+    }
 }
 
 TEST(Guard, Whitespace) {
     support::GuardedPage a, b;
-    for (size_t len : lengths)
-        for (size_t pad = 0; pad <= max_pad; ++pad) {
-            std::string blanks(len, ' ');
-            for (size_t i = 0; i < len; i += 5)
-                blanks[i] = '\t';
-            const char *s = a.place(blanks.c_str(), pad);
-            ASSERT_EQ(_skipspace(s, nullptr), s + len) << len << "+" << pad;
-            ASSERT_EQ(_skipspace(s, b.place("\n", pad)), s + len) << len << "+" << pad;
-            ASSERT_EQ(strspace(a.place(std::string(len, 'w').c_str(), pad)), nullptr);
-            char *line = a.place(blanks.c_str(), pad);
-            ASSERT_EQ(chopspace(line), line);
-            ASSERT_EQ(line[0], '\0');
-            const std::string word = text_of(len);
-            ASSERT_EQ(strspace(a.place(word.c_str(), pad)), reference::strspace(a.place(word.c_str(), pad)));
-        }
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t len : lengths)
+            for (size_t pad = 0; pad <= max_pad; ++pad) {
+                std::string blanks(len, ' ');
+                for (size_t i = 0; i < len; i += 5)
+                    blanks[i] = '\t';
+                const char *s = a.place(blanks.c_str(), pad);
+                ASSERT_EQ(_skipspace(s, nullptr), s + len) << name << " " << len << "+" << pad;
+                ASSERT_EQ(_skipspace(s, b.place("\n", pad)), s + len) << name << " " << len << "+" << pad;
+                ASSERT_EQ(strspace(a.place(std::string(len, 'w').c_str(), pad)), nullptr);
+                char *line = a.place(blanks.c_str(), pad);
+                ASSERT_EQ(chopspace(line), line);
+                ASSERT_EQ(line[0], '\0');
+                const std::string word = text_of(len);
+                ASSERT_EQ(strspace(a.place(word.c_str(), pad)), reference::strspace(a.place(word.c_str(), pad)));
+            }
+    }
 }
 
 // The format string, the buffer (terminated or not) and the text all end at
