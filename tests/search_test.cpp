@@ -152,12 +152,15 @@ TEST(Search, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
                 ASSERT_EQ(strichr(one, d) != nullptr, capital) << name << " " << c << " " << d;
                 ASSERT_EQ(stristrn(one, nd, 0) != nullptr, capital) << name << " " << c << " " << d;
                 ASSERT_EQ(stristrn(one, nd, 1) != nullptr, equal) << name << " " << c << " " << d;
+                // n past the needle: both terminators are compared too.
+                ASSERT_EQ(stristrn(one, nd, 3) != nullptr, equal) << name << " " << c << " " << d;
 
                 h[70] = static_cast<char>(c);
                 h[71] = '\0';
                 ASSERT_EQ(offset(h, strichr(h, d)), capital ? 70 : -1) << name << " " << c << " " << d;
                 ASSERT_EQ(offset(h, stristrn(h, nd, 0)), capital ? 70 : -1) << name << " " << c << " " << d;
                 ASSERT_EQ(offset(h, stristrn(h, nd, 1)), equal ? 70 : -1) << name << " " << c << " " << d;
+                ASSERT_EQ(offset(h, stristrn(h, nd, 3)), equal ? 70 : -1) << name << " " << c << " " << d;
 
                 h[71] = '#';
                 h[72] = '\0';
