@@ -3,13 +3,7 @@
 # run-time needs exactly the checked-in list; no constructors of its own.
 # Usage: cmake -DLIBRARY=... -DEXPORTS=... -DNEEDED=... -DSONAME=... -P check_exports.cmake
 
-function(run out)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed: ${err}")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 
 function(expect_same what expected_file actual)
   file(STRINGS "${expected_file}" expected)

@@ -4,13 +4,7 @@
 # nothing it leaves undefined belongs to the C++ runtime.
 # Usage: cmake -DLIBRARY=... -DEXPORTS=... -P check_static.cmake
 
-function(run out)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE text RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed: ${err}")
-  endif()
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
 
 run(defined nm -g --defined-only "${LIBRARY}")
 string(REGEX MATCHALL "[^\n]+" lines "${defined}")
