@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Checks that every source, header, script, CMake file and manual page that
-# git tracks starts (after a #! line, if any) with the comment
+# Checks that every source, header, script, CMake file, manual page and test
+# locale that git tracks starts (after a #! line, or a locale source's
+# comment_char and escape_char lines, which must come first) with the comment
 # "SPDX-License-Identifier: MIT" in its own comment syntax.  With --fix,
 # adds the line to each file that lacks it instead.
 # Usage: scripts/spdx.sh [--fix]
@@ -20,6 +21,7 @@ line_for() {
     CMakeLists.txt | */CMakeLists.txt | *.cmake | *.cmake.in | *.pc.in | *.sh | *.supp | debian/rules)
       echo "# $tag" ;;
     man/*.[1-9] | man/*.[1-9]*[a-z]) echo ".\\\" $tag" ;;
+    tests/locales/*) echo "% $tag" ;;
     *) if [ "$(head -c 2 "$1")" = '#!' ]; then echo "# $tag"; fi ;;
   esac
 }
@@ -31,6 +33,7 @@ while IFS= read -r file; do
   [ -n "$want" ] || continue
   first=1
   [ "$(head -c 2 "$file")" = '#!' ] && first=2
+  case $file in tests/locales/*) first=3 ;; esac
   [ "$(sed -n "${first}p" "$file")" = "$want" ] && continue
   if [ $fix -eq 1 ]; then
     # Rewritten in place, so the file keeps its mode.
