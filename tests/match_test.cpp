@@ -3,7 +3,6 @@
 #include <pthread.h>
 #include <stdint.h>
 #include <string.h>
-#include <strings.h>
 
 #include <random>
 #include <string>
@@ -12,11 +11,12 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
-#include "support/library.hpp"
 #include "support/locales.hpp"
 #include "support/reference.hpp"
 
 namespace {
+
+using reference::libc_equal;
 
 std::string repeat(const std::string &s, size_t times) {
     std::string out;
@@ -248,9 +248,6 @@ TEST(Stripat, FollowsTheLocale) {
 // strncasecmp() both agree, at the end of a short text and after 70 bytes
 // that match nothing, alone and in a two-byte segment.
 TEST(Stripat, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
-    auto libc_equal = [](const char *a, const char *b, size_t n) {
-        return support::sanitized ? reference::same_prefix(a, b, n) : strncasecmp(a, b, n) == 0;
-    };
     for (const char *name : support::all_locales) {
         support::LocaleScope scope(name);
         ASSERT_TRUE(scope.ok()) << scope.why();

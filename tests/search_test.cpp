@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <string.h>
-#include <strings.h>
 
 #include <random>
 #include <string>
@@ -9,13 +8,13 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
-#include "support/library.hpp"
 #include "support/locales.hpp"
 #include "support/offset.hpp"
 #include "support/reference.hpp"
 
 namespace {
 
+using reference::libc_equal;
 using support::offset;
 
 struct CharCase {
@@ -120,12 +119,6 @@ TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
     EXPECT_EQ(stristrn(nullptr, "a", 1), nullptr);
     EXPECT_EQ(stristrn("a", nullptr, 1), nullptr);
     EXPECT_EQ(stristrn(nullptr, nullptr, 0), nullptr);
-}
-
-// The C library's answer to whether a at n bytes compares equal to b: its own
-// strncasecmp(), spelt out under a sanitizer, whose own knows only ASCII.
-bool libc_equal(const char *a, const char *b, size_t n) {
-    return support::sanitized ? reference::same_prefix(a, b, n) : strncasecmp(a, b, n) == 0;
 }
 
 // Every pair of bytes in every locale: strichr matches where toupper()

@@ -10,6 +10,9 @@
 #include <ctype.h>
 #include <stddef.h>
 #include <string.h>
+#include <strings.h>
+
+#include "library.hpp"
 
 namespace reference {
 
@@ -25,6 +28,12 @@ inline bool same_prefix(const char *a, const char *b, size_t n) {
             break;
     }
     return true;
+}
+
+// The C library's answer to whether a and b compare equal over n bytes: its
+// own strncasecmp(), spelt out under a sanitizer, whose own knows only ASCII.
+inline bool libc_equal(const char *a, const char *b, size_t n) {
+    return support::sanitized ? same_prefix(a, b, n) : strncasecmp(a, b, n) == 0;
 }
 
 inline const char *strichr(const char *s, int c) {
