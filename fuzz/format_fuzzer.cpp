@@ -24,9 +24,14 @@ const wchar_t wide[] = {L'w', 0x100, 0};  // U+0100 fails in the C locale
 // Conversions in the order their arguments are passed: a string, a wide
 // string, an int.  Every entry but the last group's consumes its argument
 // (an unused trailing argument is harmless, a skipped one is not).
-const char *const string_specs[] = {"%.0s", "%s", "%12s", "%-5s|", "%.3s"};
-const char *const wide_specs[] = {"%.0ls", "%ls"};
-const char *const int_specs[] = {"", "%d", "%x", "%7d", "%-3d|", "%c", "%05u"};
+const char *const string_conversions[] = {"%.0s", "%s", "%12s", "%-5s|", "%.3s"};
+const char *const wide_conversions[] = {"%.0ls", "%ls"};
+const char *const int_conversions[] = {"", "%d", "%x", "%7d", "%-3d|", "%c", "%05u"};
+
+template <size_t N>
+const char *pick(fuzz::Input &in, const char *const (&from)[N]) {
+    return from[in.byte() % N];
+}
 
 constexpr size_t max_room = 80;
 constexpr size_t fence = 16;
@@ -57,10 +62,10 @@ struct Case {
 };
 
 Case::Case(fuzz::Input &in, unsigned control) : fmt(literal(in)) {
-    fmt += string_specs[in.byte() % 5];
+    fmt += pick(in, string_conversions);
     fmt += literal(in);
-    fmt += wide_specs[in.byte() % 2];
-    fmt += int_specs[in.byte() % 7];
+    fmt += pick(in, wide_conversions);
+    fmt += pick(in, int_conversions);
     fmt += literal(in);
     num = static_cast<int>(in.byte() * 257u + in.byte());
     room = in.byte() % max_room;
