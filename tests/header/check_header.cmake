@@ -6,14 +6,8 @@
 # function-like macro); any warning is an error.
 # Usage: cmake -DCOMPILER=... -DSTD=... -DINCLUDE_DIR=... -DSOURCE=... -DWORK_DIR=... -P check_header.cmake
 
-find_program(path NAMES ${COMPILER} NO_CACHE)
-if(NOT path)
-  message(FATAL_ERROR "${COMPILER} not found")
-endif()
-set(lang c)
-if(COMPILER MATCHES "\\+\\+$")
-  set(lang c++)
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/compiler.cmake")
+compiler_for(${COMPILER} path lang)
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(checked 0)
 foreach(order IN ITEMS -DTOVAN_FIRST -UTOVAN_FIRST)
