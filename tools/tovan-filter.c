@@ -57,7 +57,7 @@ static void help(void) {
           "and any run after it.  Each line is trimmed of its surrounding whitespace\n"
           "first, and printed trimmed.\n"
           "\n"
-          "  -c         print only how many lines fit\n"
+          "  -c         print only how many lines are kept\n"
           "  -n         print each line's number before it\n"
           "  -v         keep the lines that do not fit instead\n"
           "  -h, --help show this help and exit\n"
