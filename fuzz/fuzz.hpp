@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Shared by the fuzzers: reading an input, choosing a locale, and placing
-// strings against an inaccessible page.
+// Shared by the fuzzers: reading an input, choosing a locale, and failing
+// a check so that the fuzzer keeps the input (guard pages are in
+// support/guard.hpp).
 #ifndef TOVAN_FUZZ_FUZZ_HPP
 #define TOVAN_FUZZ_FUZZ_HPP
 
