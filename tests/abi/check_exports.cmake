@@ -3,34 +3,16 @@
 # run-time needs exactly the checked-in list; no constructors of its own.
 # Usage: cmake -DLIBRARY=... -DEXPORTS=... -DNEEDED=... -DSONAME=... -P check_exports.cmake
 
-include("${CMAKE_CURRENT_LIST_DIR}/run.cmake")
-
-function(expect_same what expected_file actual)
-  file(STRINGS "${expected_file}" expected)
-  list(SORT expected)
-  list(SORT actual)
-  if(NOT expected STREQUAL actual)
-    message(FATAL_ERROR "${what} differ from ${expected_file}:\n"
-      "  expected: ${expected}\n  actual:   ${actual}")
-  endif()
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 run(defined nm -D --defined-only "${LIBRARY}")
-string(REGEX MATCHALL "[^\n]+" lines "${defined}")
-set(exports "")
-foreach(line IN LISTS lines)
-  # "<address> <type> <name>"; a versioned name keeps its @VERSION and fails.
-  string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
-  list(APPEND exports "${name}")
-endforeach()
+symbol_names(exports "${defined}")
 expect_same("exported symbols" "${EXPORTS}" "${exports}")
 
 run(undefined nm -D --undefined-only "${LIBRARY}")
 # The C library's own __cxa_finalize is referenced by the toolchain's start files.
 string(REPLACE "__cxa_finalize" "" undefined "${undefined}")
-if(undefined MATCHES "(_Z|__cxa_|__gxx_|_Unwind_|GLIBCXX|CXXABI)[A-Za-z0-9_@.]*")
-  message(FATAL_ERROR "the library uses the C++ runtime: ${CMAKE_MATCH_0}")
-endif()
+no_cxx_runtime("${undefined}")
 
 run(dynamic readelf -d -W "${LIBRARY}")
 string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]+\\]" needed_lines "${dynamic}")
