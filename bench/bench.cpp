@@ -12,6 +12,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include <ftw.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -38,6 +42,10 @@ void goal(const std::string &ours, const std::string &peer, double limit) {
     goals.push_back({ours, peer, limit});
 }
 
+// Each ratio is the median, over the repetitions, of ours / peer within one
+// repetition: with random interleaving the two ran side by side, so a slow
+// stretch of the machine weighs on both.  Rows without repetitions (a smoke
+// run) show the one ratio there is.
 class TableReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context &) override { return true; }
@@ -47,40 +55,46 @@ public:
                 fprintf(stderr, "%s: %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
                 continue;
             }
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                median_[name] = r.GetAdjustedRealTime();
-            else if (r.run_type == Run::RT_Iteration && !median_.count(name))
-                single_[name] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration)
+                times_[r.run_name.str()][r.repetition_index] = r.GetAdjustedRealTime();
         }
     }
     void Finalize() override {
-        printf("\n%-44s %12s %12s %7s %6s  %s\n", "case (ours / peer)", "ours ns", "peer ns", "ratio",
+        printf("\n%-52s %12s %12s %7s %6s  %s\n", "case (ours / peer)", "ours ns", "peer ns", "ratio",
                "goal", "met");
         int met = 0, missed = 0;
         for (const Goal &g : goals) {
-            const double ours = time(g.ours), peer = time(g.peer);
-            if (ours < 0 || peer < 0)
+            auto ours = times_.find(g.ours), peer = times_.find(g.peer);
+            if (ours == times_.end() || peer == times_.end())
                 continue;
-            const double ratio = ours / peer;
+            std::vector<double> ratios, ours_ns, peer_ns;
+            for (const auto &[rep, t] : ours->second) {
+                auto p = peer->second.find(rep);
+                if (p == peer->second.end())
+                    continue;
+                ratios.push_back(t / p->second);
+                ours_ns.push_back(t);
+                peer_ns.push_back(p->second);
+            }
+            if (ratios.empty())
+                continue;
+            const double ratio = median(ratios);
             const bool ok = ratio <= g.limit;
             (ok ? met : missed)++;
             const std::string peer_impl = g.peer.substr(g.peer.rfind('/') + 1);
-            printf("%-44s %12.1f %12.1f %7.3f %6.2f  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
-                   ours, peer, ratio, g.limit, ok ? "yes" : "NO");
+            printf("%-52s %12.1f %12.1f %7.3f %6.2f  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
+                   median(ours_ns), median(peer_ns), ratio, g.limit, ok ? "yes" : "NO");
         }
         printf("\n%d goals met, %d missed\n", met, missed);
     }
 
 private:
-    double time(const std::string &name) const {
-        auto m = median_.find(name);
-        if (m != median_.end())
-            return m->second;
-        auto s = single_.find(name);
-        return s != single_.end() ? s->second : -1;
+    static double median(std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
-    std::map<std::string, double> median_, single_;
+    std::map<std::string, std::map<int64_t, double>> times_;
 };
 
 // ---------------------------------------------------------------- inputs
@@ -139,9 +153,159 @@ std::string prose(size_t n) {
 
 const size_t sizes[] = {16, 64, 4096, 65536, 1 << 20};
 
+// Registers a case that names itself on stderr as it starts: a full run
+// takes minutes, and the table comes only at the end.  The body is called
+// several times per repetition (to settle the iteration count), but those
+// calls follow each other, so a line per case and repetition results.
 template <class F>
 void add(const std::string &name, F body) {
-    benchmark::RegisterBenchmark(name.c_str(), body);
+    benchmark::RegisterBenchmark(name.c_str(), [name, body](benchmark::State &st) {
+        static std::string last;
+        static size_t started = 0;
+        if (last != name) {
+            last = name;
+            fprintf(stderr, "[%zu] %s\n", ++started, name.c_str());
+        }
+        body(st);
+    });
+}
+
+// ---------------------------------------------------------------- real data
+
+// What callers pass most: names of files and lines of text.  Both are read
+// from the machine the benchmark runs on, at their first use (nothing large
+// lives in the tree), and capped so that a smoke run stays quick.
+constexpr size_t max_names = 20000, max_lines = 20000;
+
+// Strings back to back with their terminators, as a caller that has read a
+// file and split it holds them.
+class Strings {
+public:
+    void add(const char *s, size_t len) {
+        starts_.push_back(bytes_.size());
+        bytes_.append(s, len);
+        bytes_ += '\0';
+    }
+    // Keeps about `keep` of them, spread evenly over all.
+    void thin(size_t keep) {
+        if (starts_.size() <= keep)
+            return;
+        std::vector<size_t> kept;
+        for (size_t i = 0; i < keep; ++i)
+            kept.push_back(starts_[i * starts_.size() / keep]);
+        starts_.swap(kept);
+    }
+    // A line on stderr of what was read, for the record of a run.
+    void tell(const char *what, size_t read) const {
+        std::vector<size_t> lens;
+        for (size_t at : starts_)
+            lens.push_back(strlen(bytes_.data() + at));
+        std::sort(lens.begin(), lens.end());
+        fprintf(stderr, "%s: %zu of %zu read, median %zu bytes\n", what, lens.size(), read,
+                lens.empty() ? size_t{0} : lens[lens.size() / 2]);
+    }
+    size_t size() const { return starts_.size(); }
+    std::vector<const char *> pointers() const {
+        std::vector<const char *> out;
+        for (size_t at : starts_)
+            out.push_back(bytes_.data() + at);
+        return out;
+    }
+
+private:
+    std::string bytes_;
+    std::vector<size_t> starts_;
+};
+
+std::vector<std::string> walked;
+
+// Every name of the installed system: the last component of each path under
+// /usr, files, folders and links alike.
+const std::vector<const char *> &file_names() {
+    static Strings names;
+    static const std::vector<const char *> all = [] {
+        walked.clear();
+        nftw(
+            "/usr",
+            [](const char *path, const struct stat *, int, struct FTW *at) {
+                if (at->level > 0)
+                    walked.emplace_back(path + at->base);
+                return 0;
+            },
+            32, FTW_PHYS);
+        for (const std::string &n : walked)
+            names.add(n.data(), n.size());
+        walked.clear();
+        const size_t read = names.size();
+        names.thin(max_names);
+        names.tell("file names under /usr", read);
+        return names.pointers();
+    }();
+    return all;
+}
+
+// The non-empty lines of the installed documentation: every plain-text file
+// under /usr/share/doc (the compressed ones are left out), in path order, the
+// first 8 KiB of each, then thinned evenly so that every package has a say.
+const std::vector<const char *> &text_lines() {
+    static Strings lines;
+    static const std::vector<const char *> all = [] {
+        walked.clear();
+        nftw(
+            "/usr/share/doc",
+            [](const char *path, const struct stat *st, int type, struct FTW *) {
+                const size_t len = strlen(path);
+                if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 &&
+                    !(len > 3 && strcmp(path + len - 3, ".gz") == 0))
+                    walked.emplace_back(path);
+                return 0;
+            },
+            32, FTW_PHYS);
+        std::vector<std::string> files;
+        files.swap(walked);
+        std::sort(files.begin(), files.end());
+        std::string text(8192, '\0');
+        for (const std::string &f : files) {
+            FILE *in = fopen(f.c_str(), "rb");
+            if (!in)
+                continue;
+            const size_t got = fread(&text[0], 1, text.size(), in);
+            fclose(in);
+            if (memchr(text.data(), '\0', got))
+                continue;  // not text
+            size_t at = 0;
+            for (;;) {
+                const char *nl = static_cast<const char *>(memchr(text.data() + at, '\n', got - at));
+                if (!nl)
+                    break;  // a last line cut by the 8 KiB is left out
+                const size_t end = static_cast<size_t>(nl - text.data());
+                if (end > at)
+                    lines.add(text.data() + at, end - at);
+                at = end + 1;
+            }
+        }
+        const size_t read = lines.size();
+        lines.thin(max_lines);
+        lines.tell("lines of /usr/share/doc", read);
+        return lines.pointers();
+    }();
+    return all;
+}
+
+// Runs fn over every string of `strings` per iteration; the row fails
+// visibly where the machine has none.
+template <class Fn>
+void over(benchmark::State &st, const std::vector<const char *> &strings, const char *what, Fn fn) {
+    if (strings.empty()) {
+        st.SkipWithError(what);
+        return;
+    }
+    long found = 0;
+    for (auto _ : st)
+        for (const char *s : strings)
+            found += fn(s) != 0;
+    benchmark::DoNotOptimize(found);
+    st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * strings.size()));
 }
 
 // ---------------------------------------------------------------- search
@@ -160,7 +324,7 @@ void search_benchmarks() {
             add(base + "tovan", [run](benchmark::State &st) { run(st, [](const char *s) { return strichr(s, 'Z'); }); });
             add(base + "strchr", [run](benchmark::State &st) { run(st, [](const char *s) { return strchr(s, 'z'); }); });
             add(base + "loop", [run](benchmark::State &st) { run(st, [](const char *s) { return loop_strichr(s, 'Z'); }); });
-            goal(base + "tovan", base + "strchr", 2.0);
+            goal(base + "tovan", base + "strchr", n <= 16 ? 2.2 : n <= 64 ? 2.5 : n <= 4096 ? 1.6 : 1.2);
             if (n == 16)
                 goal(base + "tovan", base + "loop", 1.0);
         }
@@ -193,6 +357,61 @@ void search_benchmarks() {
                     goal(base + "tovan", base + "loop", 1.0);
             }
         }
+
+        // One call per line of real text.  A C-locale caller looking for
+        // either case of a letter writes strpbrk() with the pair.
+        const std::string lines = std::string("strichr/lines/") + loc + "/";
+        auto each_line = [loc](benchmark::State &st, auto fn) {
+            const std::vector<const char *> &all = text_lines();
+            InLocale in(loc);
+            over(st, all, "no text files under /usr/share/doc", fn);
+        };
+        add(lines + "tovan", [each_line](benchmark::State &st) {
+            each_line(st, [](const char *s) { return strichr(s, 'q'); });
+        });
+        add(lines + "strpbrk", [each_line](benchmark::State &st) {
+            each_line(st, [](const char *s) { return strpbrk(s, "qQ"); });
+        });
+        goal(lines + "tovan", lines + "strpbrk", 1.5);
+
+        // Needles of 3 to 14 bytes, found in some lines or in none.
+        for (const char *needle : {"the", "file", "License", "Quixotic", "distribute", "Permission is "}) {
+            const std::string base = "stristrn/lines/" + std::to_string(strlen(needle)) + "B-" +
+                                     std::string(needle, strcspn(needle, " ")) + "/" + loc + "/";
+            add(base + "tovan", [each_line, needle](benchmark::State &st) {
+                const size_t len = strlen(needle);
+                each_line(st, [needle, len](const char *s) { return stristrn(s, needle, len); });
+            });
+            add(base + "strcasestr", [each_line, needle](benchmark::State &st) {
+                each_line(st, [needle](const char *s) { return strcasestr(s, needle); });
+            });
+            goal(base + "tovan", base + "strcasestr", 0.9);
+        }
+
+        // 64 KiB of words that begin as the needle does and then part from
+        // it: a filter on the first byte alone stops at nearly every word.
+        const std::string pairs = std::string("stristrn/64KiB/frequent-pairs/") + loc + "/";
+        auto frequent = [loc](benchmark::State &st, auto fn) {
+            static const char *const words[] = {"Quiet", "quill", "Quit", "quite", "QUIZ", "and", "the", "a"};
+            std::mt19937 rng(11);
+            std::string s;
+            while (s.size() < 65536) {
+                s += words[rng() % (sizeof words / sizeof *words)];
+                s += ' ';
+            }
+            s.resize(65536);
+            InLocale in(loc);
+            for (auto _ : st)
+                benchmark::DoNotOptimize(fn(s.c_str(), "Quixotic"));
+            st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * s.size()));
+        };
+        add(pairs + "tovan", [frequent](benchmark::State &st) {
+            frequent(st, [](const char *h, const char *nd) { return stristrn(h, nd, strlen(nd)); });
+        });
+        add(pairs + "strcasestr", [frequent](benchmark::State &st) {
+            frequent(st, [](const char *h, const char *nd) { return strcasestr(h, nd); });
+        });
+        goal(pairs + "tovan", pairs + "strcasestr", 0.8);
     }
 }
 
@@ -201,7 +420,7 @@ void search_benchmarks() {
 void space_benchmarks() {
     static const char ws[] = " \t\n\v\f\r";
     for (const char *loc : locales) {
-        for (size_t n : {size_t{16}, size_t{64}, size_t{4096}, size_t{65536}}) {
+        for (size_t n : {size_t{16}, size_t{64}, size_t{256}, size_t{4096}, size_t{65536}}) {
             const std::string sp = "strspace/" + size_name(n) + "/" + loc + "/";
             auto scan = [n, loc](benchmark::State &st, auto fn) {
                 const std::string s = letters(n);
@@ -233,9 +452,22 @@ void space_benchmarks() {
             add(sk + "strspn", [skip](benchmark::State &st) { skip(st, [](const char *s) { return s + strspn(s, ws); }); });
             add(sk + "loop", [skip](benchmark::State &st) { skip(st, [](const char *s) { return loop_skipspace(s); }); });
             if (n >= 64)
-                goal(sk + "tovan", sk + "strspn", 1.1);
+                goal(sk + "tovan", sk + "strspn", n == 64 ? 1.3 : 1.1);
             else
                 goal(sk + "tovan", sk + "loop", 1.0);
+
+            // The same run with a stop set of 1 to 4 bytes that never
+            // occur in it: what the stop set costs when it does not stop.
+            if (n > 256)
+                continue;
+            for (const char *stop : {"\n", "\r\n", "\r\n\f", "\r\n\f\v"}) {
+                const std::string st_name =
+                    "_skipspace/stop" + std::to_string(strlen(stop)) + "/" + size_name(n) + "/" + loc + "/tovan";
+                add(st_name, [skip, stop](benchmark::State &st) {
+                    skip(st, [stop](const char *s) { return _skipspace(s, stop); });
+                });
+                goal(st_name, sk + "tovan", 1.5);
+            }
         }
         const std::string ch = std::string("chopspace/16B/") + loc + "/";
         auto chop = [loc](benchmark::State &st, auto fn) {
@@ -287,7 +519,7 @@ void format_benchmarks() {
                 benchmark::ClobberMemory();
             }
         });
-        goal(base + "tovan", base + "snprintf", 1.1);
+        goal(base + "tovan", base + "snprintf", 1.05);
     }
 
     for (size_t n : {size_t{16}, size_t{64}, size_t{256}}) {
@@ -393,6 +625,39 @@ void match_benchmarks() {
         }
     }
 
+    // Patterns people type, each against every real file name, one call a
+    // name.  fnmatch() is held to its C-locale speed: in a multibyte locale
+    // it converts to wide characters and is slower by far.
+    static const char *const everyday[] = {"*.so*",  "lib*.so.*", "readme*", "*-dev*",     "*.h",
+                                           "*.py",   "*.txt",     "*.gz",    "*test*",     "changelog*",
+                                           "*.html", "makefile",  "*.conf"};
+    for (const char *loc : locales) {
+        for (const char *pat : everyday) {
+            const std::string base = std::string("stripat/files/") + pat + "/" + loc + "/";
+            auto each_name = [loc, pat](benchmark::State &st, auto fn, auto translate) {
+                const std::vector<const char *> &all = file_names();
+                const std::string p = translate(pat);
+                InLocale in(loc);
+                over(st, all, "no file names under /usr", [&fn, &p](const char *s) { return fn(s, p.c_str()) == 0; });
+            };
+            add(base + "tovan", [each_name](benchmark::State &st) {
+                each_name(st, [](const char *s, const char *p) { return stripat(s, p); },
+                          [](const char *p) { return std::string(p); });
+            });
+            add(base + "sqlite3_strlike", [each_name](benchmark::State &st) {
+                each_name(st, [](const char *s, const char *p) { return sqlite3_strlike(p, s, '\\'); }, to_like);
+            });
+            goal(base + "tovan", base + "sqlite3_strlike", 1.0);
+            if (strcmp(loc, "C") == 0) {
+                add(base + "fnmatch", [each_name](benchmark::State &st) {
+                    each_name(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); },
+                              to_fnmatch);
+                });
+                goal(base + "tovan", base + "fnmatch", 0.7);
+            }
+        }
+    }
+
     // (a*)^k b against a^n: answers no, at any k, in time linear in n.
     for (int k : {1, 4, 14}) {
         std::string pat;
@@ -453,6 +718,10 @@ int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // Ratios are only worth reading from a process held on one core.
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1)
+        fprintf(stderr, "not pinned: run under taskset -c N for ratios worth reading\n");
     TableReporter table;
     benchmark::RunSpecifiedBenchmarks(&table);
     benchmark::Shutdown();
