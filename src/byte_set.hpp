@@ -68,6 +68,27 @@ inline ByteMap same_mapping(const CaseTable &table, int want) {
     return set;
 }
 
+#if TOVAN_SSE2 && defined(__GLIBC__)
+// How many of the 128 entries of a case table from `first` on hold want, a
+// byte value from 1 to 127: 32 loads, where listing the set takes 64.  The
+// entries are packed to bytes with saturation first; a value outside 0..255
+// becomes 0 or 255, never want, so the count is exact.
+inline unsigned count_mapping(const CaseTable &table, int want, unsigned first) {
+    assert(want > 0 && want < 128 && (first == 0 || first == 128));
+    const __m128i *t = reinterpret_cast<const __m128i *>(table.raw() + first);
+    const __m128i w = _mm_set1_epi8(static_cast<char>(want));
+    __m128i sum = _mm_setzero_si128();
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i, t += 4) {
+        const __m128i a = _mm_packs_epi32(_mm_loadu_si128(t), _mm_loadu_si128(t + 1));
+        const __m128i b = _mm_packs_epi32(_mm_loadu_si128(t + 2), _mm_loadu_si128(t + 3));
+        sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(_mm_packus_epi16(a, b), w));
+    }
+    const __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
+    return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves))));
+}
+#endif
+
 inline ByteMap whitespace(const SpaceTable &space) {
     ByteMap set;
 #if TOVAN_SSE2 && defined(__GLIBC__)

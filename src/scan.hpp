@@ -27,6 +27,24 @@
 #define TOVAN_SSE2 0
 #endif
 
+// AVX2 is asked of glibc per call (<sys/platform/x86.h>), never assumed:
+// functions built for it live beside their SSE2 versions and are taken only
+// where the machine has it.  TOVAN_FORCE_SSE2 (test builds) never takes them,
+// so that an AVX2 machine tests the SSE2 paths too.
+#ifndef TOVAN_FORCE_SSE2
+#define TOVAN_FORCE_SSE2 0
+#endif
+#if TOVAN_SSE2 && defined(__GLIBC__) && defined(__has_include)
+#if __has_include(<sys/platform/x86.h>)
+#include <immintrin.h>
+#include <sys/platform/x86.h>
+#define TOVAN_AVX2 1
+#endif
+#endif
+#ifndef TOVAN_AVX2
+#define TOVAN_AVX2 0
+#endif
+
 // TOVAN_HAVE_VALGRIND_H is the build's configure-time answer; a build that
 // gives none looks for the header itself.
 #if !defined(TOVAN_HAVE_VALGRIND_H) && defined(__has_include)
@@ -75,14 +93,47 @@ inline bool plain_loops_only() {
 // under valgrind plain_loops_only() keeps callers away from them.
 #define TOVAN_BLOCK_READS __attribute__((no_sanitize_address, no_sanitize_thread))
 
+// True for a power of two: a plain bit test, where __builtin_popcount would
+// be a libgcc call without -mpopcnt.
+inline bool one_bit(unsigned x) { return x && !(x & (x - 1)); }
+
 inline unsigned zero_lanes(__m128i v) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
 }
 
-// The first byte at or after s that test() marks; test() must mark the
-// terminator.
+// The first marked byte in the group of four aligned blocks at p, or
+// nullptr.
 template <class Test>
-TOVAN_BLOCK_READS inline const char *scan_blocks(const char *s, Test test) {
+TOVAN_BLOCK_READS inline const char *scan_group(const __m128i *p, Test test) {
+    assert((reinterpret_cast<uintptr_t>(p) & 63) == 0);
+    const __m128i a = test(_mm_load_si128(p)), b = test(_mm_load_si128(p + 1)),
+                  c = test(_mm_load_si128(p + 2)), d = test(_mm_load_si128(p + 3));
+    if (!zero_lanes(_mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d))))
+        return nullptr;
+    const uint64_t all = static_cast<uint64_t>(zero_lanes(a)) | static_cast<uint64_t>(zero_lanes(b)) << 16 |
+                         static_cast<uint64_t>(zero_lanes(c)) << 32 | static_cast<uint64_t>(zero_lanes(d)) << 48;
+    return reinterpret_cast<const char *>(p) + __builtin_ctzll(all);
+}
+
+// Groups of four blocks from the 64-byte boundary s on, up to a marked byte
+// (test() marks the terminator).
+template <class Test>
+TOVAN_BLOCK_READS inline const char *scan_groups(const char *s, Test test) {
+    for (const __m128i *p = reinterpret_cast<const __m128i *>(s);; p += 4)
+        if (const char *at = scan_group(p, test))
+            return at;
+}
+
+// Past this many groups after the first 64-byte boundary a string counts as
+// long: worth asking whether the machine has AVX2, or deriving a set.
+constexpr int near_groups = 4;
+
+// The first byte at or after s that test() marks, within the blocks up to
+// near_groups groups past the first 64-byte boundary; nullptr past them,
+// with `far` set to the boundary to go on from.
+template <class Test>
+TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_near(const char *s, Test test,
+                                                                              const char *&far) {
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
     const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
     unsigned m = zero_lanes(test(_mm_load_si128(p))) >> off;
@@ -94,25 +145,134 @@ TOVAN_BLOCK_READS inline const char *scan_blocks(const char *s, Test test) {
         if (m)
             return reinterpret_cast<const char *>(p) + __builtin_ctz(m);
     }
+    for (int g = 0; g < near_groups; ++g, p += 4)
+        if (const char *at = scan_group(p, test))
+            return at;
+    far = reinterpret_cast<const char *>(p);
+    return nullptr;
+}
+
+// The first byte at or after s that test() marks; test() must mark the
+// terminator.
+template <class Test>
+TOVAN_BLOCK_READS inline const char *scan_blocks(const char *s, Test test) {
+    const char *far = nullptr;
+    const char *at = scan_near(s, test, far);
+    return at ? at : scan_groups(far, test);
+}
+
+#if TOVAN_AVX2
+#define TOVAN_TARGET_AVX2 __attribute__((target("avx2")))
+
+// scan_groups() with 32-byte blocks, four at a time from a 128-byte
+// boundary (such a group never crosses a page either).  Test has an
+// operator() for 32-byte vectors, built for AVX2 too.
+template <class Test>
+TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS const char *scan_groups_avx2(const char *s, Test test) {
+    assert((reinterpret_cast<uintptr_t>(s) & 63) == 0);
+    const __m256i zero = _mm256_setzero_si256();
+    auto marks = [zero](__m256i t) TOVAN_TARGET_AVX2 {
+        return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, zero)));
+    };
+    const __m256i *p = reinterpret_cast<const __m256i *>(s);
+    if (reinterpret_cast<uintptr_t>(p) & 127) {
+        const uint64_t ab = marks(test(_mm256_load_si256(p))) | uint64_t{marks(test(_mm256_load_si256(p + 1)))} << 32;
+        if (ab)
+            return reinterpret_cast<const char *>(p) + __builtin_ctzll(ab);
+        p += 2;
+    }
     for (;; p += 4) {
-        const __m128i a = test(_mm_load_si128(p)), b = test(_mm_load_si128(p + 1)),
-                      c = test(_mm_load_si128(p + 2)), d = test(_mm_load_si128(p + 3));
-        if (zero_lanes(_mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d)))) {
-            const uint64_t all = static_cast<uint64_t>(zero_lanes(a)) |
-                                 static_cast<uint64_t>(zero_lanes(b)) << 16 |
-                                 static_cast<uint64_t>(zero_lanes(c)) << 32 |
-                                 static_cast<uint64_t>(zero_lanes(d)) << 48;
-            return reinterpret_cast<const char *>(p) + __builtin_ctzll(all);
+        const __m256i a = test(_mm256_load_si256(p)), b = test(_mm256_load_si256(p + 1)),
+                      c = test(_mm256_load_si256(p + 2)), d = test(_mm256_load_si256(p + 3));
+        if (marks(_mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d)))) {
+            const uint64_t ab = marks(a) | uint64_t{marks(b)} << 32;
+            if (ab)
+                return reinterpret_cast<const char *>(p) + __builtin_ctzll(ab);
+            return reinterpret_cast<const char *>(p + 2) + __builtin_ctzll(marks(c) | uint64_t{marks(d)} << 32);
         }
     }
 }
+#endif
+
+// The rest of a string that has proved long, from the 64-byte boundary s:
+// with AVX2 where this machine has it.  Only here is the machine asked
+// (about 3 ns, a whole short scan), and nothing keeps the answer.
+template <class Test>
+__attribute__((noinline)) const char *scan_far(const char *s, Test test) {
+#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
+    if (CPU_FEATURE_ACTIVE(AVX2))
+        return scan_groups_avx2(s, test);
+#endif
+    return scan_groups(s, test);
+}
+
+// A byte of a pair that differs in one bit (as an ASCII letter and its
+// capital do), or a single byte (bit 0), or the terminator; with High, also
+// every byte from 0x80 up, for a look in the table.
+template <bool High>
+struct PairTest {
+    char bit, both;
+    __m128i operator()(__m128i v) const {
+        const __m128i t = _mm_min_epu8(_mm_xor_si128(_mm_or_si128(v, _mm_set1_epi8(bit)), _mm_set1_epi8(both)), v);
+        return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
+    }
+#if TOVAN_AVX2
+    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
+        const __m256i t = _mm256_min_epu8(
+            _mm256_xor_si256(_mm256_or_si256(v, _mm256_set1_epi8(bit)), _mm256_set1_epi8(both)), v);
+        return High ? _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), v), t) : t;
+    }
+#endif
+};
+
+// 0xFF at the C locale's whitespace (9 to 13 and the space), zero elsewhere:
+// 9..13 move to -128..-124, below -123 as signed bytes.
+inline __m128i c_space_lanes(__m128i v) {
+    const __m128i controls = _mm_cmpgt_epi8(_mm_set1_epi8(-123), _mm_add_epi8(v, _mm_set1_epi8(128 - 9)));
+    return _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+}
+
+// strspace(): C whitespace, the terminator, and with High every byte from
+// 0x80 up.
+template <bool High>
+struct SpaceTest {
+    __m128i operator()(__m128i v) const {
+        const __m128i t = _mm_andnot_si128(c_space_lanes(v), v);
+        return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
+    }
+};
+
+// _skipspace(): every byte but the C whitespace, and the Slots stops among
+// it (unused slots hold 0, a byte marked already).
+template <int Slots>
+struct SkipTest {
+    explicit SkipTest(const char *slots) {
+        for (int i = 0; i < Slots; ++i)
+            stop[i] = _mm_set1_epi8(slots[i]);
+    }
+    __m128i operator()(__m128i v) const {
+        __m128i in = c_space_lanes(v);
+        for (int i = 0; i < Slots; ++i)
+            in = _mm_andnot_si128(_mm_cmpeq_epi8(v, stop[i]), in);
+        return in;
+    }
+    __m128i stop[Slots > 0 ? Slots : 1];
+};
+
+// Every byte but the up to three members of a set (unused slots repeat one).
+struct OutsideTest {
+    __m128i m0, m1, m2;
+    __m128i operator()(__m128i v) const {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m0), _mm_cmpeq_epi8(v, m1)), _mm_cmpeq_epi8(v, m2));
+    }
+};
 
 // A set of 1 to 8 bytes.  in() is zero at its members, out() at the other
 // bytes, the terminator among them.  A caller that has asked pair() can
 // pass it as Pair, which takes the test out of the loop.
 class Members {
 public:
-    Members(const unsigned char *set, int n) : n_(n), pair_(n == 2 && __builtin_popcount(set[0] ^ set[1]) == 1) {
+    Members(const unsigned char *set, int n) : n_(n), pair_(n == 2 && one_bit(set[0] ^ set[1])) {
         assert(n >= 1 && n <= 8);
         // Two members that differ in one bit, as a letter and its capital
         // do in ASCII: with that bit set in every byte, both read the same.
@@ -196,31 +356,72 @@ TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &fi
 
 #endif  // TOVAN_SSE2
 
-// True when the whitespace bytes are exactly the C locale's, 9 to 13 and the
-// space, as in every locale glibc ships: cheaper to confirm than to derive,
-// and the one test of it, so that scan_c_space() is taken wherever it fits.
-inline bool c_whitespace(const SpaceTable &space) {
 #if TOVAN_SSE2 && defined(__GLIBC__)
-    const __m128i bit = _mm_set1_epi16(static_cast<short>(_ISspace));
+// The OR of n 16-byte loads, as a tree: a chain would wait on every load.
+template <int N>
+inline __m128i or_tree(const __m128i *p) {
+    if constexpr (N == 1)
+        return _mm_loadu_si128(p);
+    else
+        return _mm_or_si128(or_tree<N / 2>(p), or_tree<N - N / 2>(p + N / 2));
+}
+
+inline bool none_space(__m128i entries) {
+    return zero_lanes(_mm_and_si128(entries, _mm_set1_epi16(static_cast<short>(_ISspace)))) == 0xFFFF;
+}
+
+// Zero when the class entries of block 1 (bytes 8..15) or 4 (32..39) have
+// the whitespace bit where the C locale has it, at 9..13 or the space: with
+// Exact, there alone; without, there at least.
+template <bool Exact>
+inline __m128i six_entries(const __m128i *t, int block) {
+    const short s = static_cast<short>(_ISspace);
+    const __m128i six = block == 1 ? _mm_setr_epi16(0, s, s, s, s, s, 0, 0) : _mm_setr_epi16(s, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i kept = Exact ? _mm_set1_epi16(s) : six;
+    return _mm_xor_si128(_mm_and_si128(_mm_loadu_si128(t + block), kept), six);
+}
+#endif
+
+// True when the six C whitespace bytes are whitespace in this locale: all a
+// run of them needs.  Whether the byte that ends a run is whitespace too is
+// for the caller to ask of that byte.
+inline bool c_space_six(const SpaceTable &space) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
     const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
-    // Entries 8..15 hold 9..13, entries 32..39 the space.
-    const __m128i controls = _mm_setr_epi16(0, 1, 1, 1, 1, 1, 0, 0);
-    const __m128i blank = _mm_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0);
-    __m128i others = _mm_setzero_si128();
-    for (int i = 0; i < 32; ++i)
-        if (i != 1 && i != 4)
-            others = _mm_or_si128(others, _mm_loadu_si128(t + i));
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i got1 = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t + 1), bit), bit), one);
-    const __m128i got4 = _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t + 4), bit), bit), one);
-    const __m128i wrong = _mm_or_si128(_mm_or_si128(_mm_xor_si128(got1, controls), _mm_xor_si128(got4, blank)),
-                                       _mm_and_si128(others, bit));
-    return zero_lanes(wrong) == 0xFFFF;
+    return zero_lanes(_mm_or_si128(six_entries<false>(t, 1), six_entries<false>(t, 4))) == 0xFFFF;
 #else
     (void)space;
     return false;  // nothing would use the answer
 #endif
 }
+
+// True when the ASCII bytes that are whitespace are exactly the C locale's:
+// the six are, and none of the other 122 entries in blocks 0..15 is.
+inline bool c_space_ascii(const SpaceTable &space) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
+    const __m128i others = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(t), or_tree<2>(t + 2)), or_tree<11>(t + 5));
+    return none_space(others) && zero_lanes(_mm_or_si128(six_entries<true>(t, 1), six_entries<true>(t, 4))) == 0xFFFF;
+#else
+    (void)space;
+    return false;
+#endif
+}
+
+// True when no byte from 0x80 up is whitespace.
+inline bool no_high_space(const SpaceTable &space) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    return none_space(or_tree<16>(reinterpret_cast<const __m128i *>(space.raw() + 128)));
+#else
+    (void)space;
+    return false;
+#endif
+}
+
+// True when the whitespace bytes are exactly the C locale's, 9 to 13 and the
+// space, as in every locale glibc ships: cheaper to confirm than to derive,
+// and the one test of it, so that scan_c_space() is taken wherever it fits.
+inline bool c_whitespace(const SpaceTable &space) { return c_space_ascii(space) && no_high_space(space); }
 
 }  // namespace tovan
 

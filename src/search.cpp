@@ -96,21 +96,80 @@ const char *tovan::find_needle_long(const CaseTable &upper, LazyLower &lazy, con
     return nullptr;
 }
 
+namespace {
+
+// Any table: the plain loop, then the exact set of bytes with that capital.
+__attribute__((noinline)) const char *capital_exact(const CaseTable &upper, const char *s, char c) {
+    const int want = upper(c);
+    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (upper(*s) == want)
+            return s;
+    }
+    return *s ? CapitalFinder(upper, c).next(s) : nullptr;
+}
+
+#if TOVAN_SSE2 && defined(__GLIBC__)
+using tovan::PairTest;
+
+// Once bytes from 0x80 up no longer need a look each (the scan has passed
+// its first few hundred bytes, or met one that was not it): unless one of
+// them has that capital after all, the pair alone is exact from s on.
+__attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const char *s, char c,
+                                                   PairTest<false> pair, bool far) {
+    if (tovan::count_mapping(upper, upper(c), 128) != 0)
+        return CapitalFinder(upper, c).next(s);
+    const char *rest = s;
+    const char *at = far ? nullptr : tovan::scan_near(s, pair, rest);
+    if (!at)
+        at = tovan::scan_far(rest, pair);
+    return *at ? at : nullptr;
+}
+#endif
+
+// The first byte at or after s with c's capital, or nullptr.
+//
+// An ASCII capital is had, in nearly every locale, by itself and by its
+// lower-case letter alone: the scan for that pair starts at once, and the
+// ASCII half of the table confirms it (32 loads, where deriving the set
+// exactly takes 64 and a list).  Bytes from 0x80 up are marked for a look in
+// the table as they come; past the first few hundred bytes, whether any of
+// them has that capital is asked once.  Any other capital, or table, takes
+// the exact path.
+const char *find_capital(const CaseTable &upper, const char *s, char c) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    const int want = upper(c);
+    if (want > 0 && want < 128 && !tovan::plain_loops_only()) {
+        const unsigned u = static_cast<unsigned>(want);
+        const unsigned bit = u - 'A' < 26 ? 0x20 : 0;
+        const unsigned members = bit ? 2 : 1;
+        if (upper(static_cast<char>(u)) == want && upper(static_cast<char>(u | bit)) == want &&
+            tovan::count_mapping(upper, want, 0) == members) {
+            const PairTest<false> pair{static_cast<char>(bit), static_cast<char>(u | bit)};
+            const char *far = nullptr;
+            const char *at = tovan::scan_near(s, PairTest<true>{pair.bit, pair.both}, far);
+            if (!at)
+                return capital_rest(upper, far, c, pair, true);
+            if (tovan::byte(*at) < 0x80)
+                return *at ? at : nullptr;
+            if (upper(*at) == want)
+                return at;
+            return capital_rest(upper, at + 1, c, pair, false);
+        }
+    }
+#endif
+    return capital_exact(upper, s, c);
+}
+
+}  // namespace
+
 TOVAN_API char *strichr(const char *s, int c) noexcept {
     const CaseTable upper = CaseTable::upper();
     if (!s)
         return nullptr;
     // The terminator is never a candidate, so searching for 0 finds nothing.
-    // A short string takes the plain loop alone; only past it is anything
-    // derived.
-    const int want = upper(static_cast<char>(c));
-    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s) {
-        if (!*s)
-            return nullptr;
-        if (upper(*s) == want)
-            return const_cast<char *>(s);
-    }
-    return *s ? const_cast<char *>(CapitalFinder(upper, static_cast<char>(c)).next(s)) : nullptr;
+    return const_cast<char *>(find_capital(upper, s, static_cast<char>(c)));
 }
 
 TOVAN_API char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {

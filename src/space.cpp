@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Whitespace: skip it, find it, trim it.
+#include <assert.h>
 #include <string.h>
 
 #include "byte_set.hpp"
@@ -69,7 +70,8 @@ __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, c
     return nullptr;
 }
 
-inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
+// Any table: the plain loops, then the exact whitespace set.
+__attribute__((noinline)) const char *skip_exact(const SpaceTable &space, const char *s, const char *stop) {
     // Without a stop set the loop tests one thing a byte, eight bytes a
     // round (a whitespace byte is never the terminator, so the next exists).
     if (!stop) {
@@ -85,6 +87,109 @@ inline const char *skip_space(const SpaceTable &space, const char *s, const char
                 return s;
     }
     return skip_long_space(space, s, stop);
+}
+
+__attribute__((noinline)) const char *find_exact(const SpaceTable &space, const char *s) {
+    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (space(*s))
+            return s;
+    }
+    return find_long_space(space, s);
+}
+
+#if TOVAN_SSE2 && defined(__GLIBC__)
+// The run of C whitespace from s, up to a byte outside it or a stop among
+// it.  A byte outside it that is whitespace after all, in a locale with
+// more, does not end the run: the exact loops go on from it.
+template <class Test>
+const char *skip_c_space(const SpaceTable &space, const char *s, const char *stop, const Test &test) {
+    const char *at = tovan::scan_blocks(s, test);
+    if (!*at || !space(*at) || stops(stop, *at))
+        return at;
+    return skip_exact(space, at + 1, stop);
+}
+
+// The run when the stop set holds n of the six, as slots.  With three or
+// more, fewer than four of the six are left to run over.
+__attribute__((noinline)) const char *skip_c_space_stops(const SpaceTable &space, const char *s,
+                                                         const char *stop, const char *slots, int n) {
+    assert(n >= 1 && n <= 6);
+    if (n <= 2)
+        return skip_c_space(space, s, stop, tovan::SkipTest<2>(slots));
+    static constexpr char six[] = {9, 10, 11, 12, 13, ' '};
+    char left[3] = {};
+    int k = 0;
+    for (char b : six)
+        if (!memchr(slots, b, static_cast<size_t>(n)))
+            left[k++] = b;
+    if (k == 0)  // every one of the six stops: the run ends at once
+        return !*s || !space(*s) || stops(stop, *s) ? s : skip_exact(space, s + 1, stop);
+    const tovan::OutsideTest test{_mm_set1_epi8(left[0]), _mm_set1_epi8(left[k > 1 ? 1 : 0]),
+                                  _mm_set1_epi8(left[k - 1])};
+    return skip_c_space(space, s, stop, test);
+}
+
+// Past the first few hundred bytes, or after a byte from 0x80 up that was
+// not whitespace: unless one such byte is, the six alone are exact from s.
+__attribute__((noinline)) const char *find_space_rest(const SpaceTable &space, const char *s, bool far) {
+    if (!tovan::no_high_space(space))
+        return find_long_space(space, s);
+    const tovan::SpaceTest<false> test;
+    const char *rest = s;
+    const char *at = far ? nullptr : tovan::scan_near(s, test, rest);
+    if (!at)
+        at = tovan::scan_groups(rest, test);
+    return *at ? at : nullptr;
+}
+#endif
+
+// In nearly every locale the whitespace is the C locale's six bytes: the
+// scan starts with them at once.  A run needs only the six confirmed, two
+// loads of the class table, and the byte that ends it looked up; a search
+// for whitespace needs the whole ASCII half confirmed, and looks up each
+// byte from 0x80 up as it comes.
+inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    if (!tovan::plain_loops_only() && tovan::c_space_six(space)) {
+        if (!stop || !*stop)
+            return skip_c_space(space, s, stop, tovan::SkipTest<0>(nullptr));
+        // Only stops among the six can end a run of them.
+        char slots[6];
+        int n = 0;
+        unsigned seen = 0;
+        for (const char *p = stop; *p; ++p) {
+            const unsigned b = tovan::byte(*p);
+            const unsigned bit = b == ' ' ? 1u << 5 : b - 9 < 5 ? 1u << (b - 9) : 0;
+            if (bit & ~seen) {
+                seen |= bit;
+                slots[n++] = *p;
+            }
+        }
+        if (n == 0)
+            return skip_c_space(space, s, stop, tovan::SkipTest<0>(nullptr));
+        return skip_c_space_stops(space, s, stop, slots, n);
+    }
+#endif
+    return skip_exact(space, s, stop);
+}
+
+inline const char *find_space(const SpaceTable &space, const char *s) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    if (!tovan::plain_loops_only() && tovan::c_space_ascii(space)) {
+        const char *far = nullptr;
+        const char *at = tovan::scan_near(s, tovan::SpaceTest<true>{}, far);
+        if (!at)
+            return find_space_rest(space, far, true);
+        if (tovan::byte(*at) < 0x80)
+            return *at ? at : nullptr;
+        if (space(*at))
+            return at;
+        return find_space_rest(space, at + 1, false);
+    }
+#endif
+    return find_exact(space, s);
 }
 
 }  // namespace
@@ -115,12 +220,5 @@ TOVAN_API char *chopspace(char *s) noexcept {
 TOVAN_API char *strspace(const char *s) noexcept {
     if (!s)
         return nullptr;
-    const SpaceTable space;
-    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s) {
-        if (!*s)
-            return nullptr;
-        if (space(*s))
-            return const_cast<char *>(s);
-    }
-    return const_cast<char *>(find_long_space(space, s));
+    return const_cast<char *>(find_space(SpaceTable(), s));
 }
