@@ -104,7 +104,7 @@ inline unsigned zero_lanes(__m128i v) {
 // The first marked byte in the group of four aligned blocks at p, or
 // nullptr.
 template <class Test>
-TOVAN_BLOCK_READS inline const char *scan_group(const __m128i *p, Test test) {
+TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_group(const __m128i *p, const Test &test) {
     assert((reinterpret_cast<uintptr_t>(p) & 63) == 0);
     const __m128i a = test(_mm_load_si128(p)), b = test(_mm_load_si128(p + 1)),
                   c = test(_mm_load_si128(p + 2)), d = test(_mm_load_si128(p + 3));
@@ -155,7 +155,7 @@ TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_near(co
 // The first byte at or after s that test() marks; test() must mark the
 // terminator.
 template <class Test>
-TOVAN_BLOCK_READS inline const char *scan_blocks(const char *s, Test test) {
+TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_blocks(const char *s, Test test) {
     const char *far = nullptr;
     const char *at = scan_near(s, test, far);
     return at ? at : scan_groups(far, test);

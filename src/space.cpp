@@ -111,19 +111,18 @@ const char *skip_c_space(const SpaceTable &space, const char *s, const char *sto
     return skip_exact(space, at + 1, stop);
 }
 
-// The run when the stop set holds n of the six, as slots.  With three or
-// more, fewer than four of the six are left to run over.
+// The run when the stop set holds three or more of the six: `seen` has bit
+// k for 9 + k (k < 5) and bit 5 for the space.  Fewer than four are left to
+// run over, and they are the test themselves.
 __attribute__((noinline)) const char *skip_c_space_stops(const SpaceTable &space, const char *s,
-                                                         const char *stop, const char *slots, int n) {
-    assert(n >= 1 && n <= 6);
-    if (n <= 2)
-        return skip_c_space(space, s, stop, tovan::SkipTest<2>(slots));
-    static constexpr char six[] = {9, 10, 11, 12, 13, ' '};
-    char left[3] = {};
+                                                         const char *stop, unsigned seen) {
+    assert(seen < 64);
+    char left[3];
     int k = 0;
-    for (char b : six)
-        if (!memchr(slots, b, static_cast<size_t>(n)))
-            left[k++] = b;
+    for (unsigned i = 0; i < 6; ++i)
+        if (!(seen & 1u << i))
+            left[k++] = i == 5 ? ' ' : static_cast<char>(9 + i);
+    assert(k <= 3);
     if (k == 0)  // every one of the six stops: the run ends at once
         return !*s || !space(*s) || stops(stop, *s) ? s : skip_exact(space, s + 1, stop);
     const tovan::OutsideTest test{_mm_set1_epi8(left[0]), _mm_set1_epi8(left[k > 1 ? 1 : 0]),
@@ -155,21 +154,26 @@ inline const char *skip_space(const SpaceTable &space, const char *s, const char
     if (!tovan::plain_loops_only() && tovan::c_space_six(space)) {
         if (!stop || !*stop)
             return skip_c_space(space, s, stop, tovan::SkipTest<0>(nullptr));
-        // Only stops among the six can end a run of them.
-        char slots[6];
-        int n = 0;
+        // Only stops among the six can end a run of them; the first two
+        // are kept for the test.
         unsigned seen = 0;
+        int n = 0;
+        char slots[2] = {};
         for (const char *p = stop; *p; ++p) {
             const unsigned b = tovan::byte(*p);
             const unsigned bit = b == ' ' ? 1u << 5 : b - 9 < 5 ? 1u << (b - 9) : 0;
             if (bit & ~seen) {
                 seen |= bit;
-                slots[n++] = *p;
+                if (n < 2)
+                    slots[n] = *p;
+                ++n;
             }
         }
         if (n == 0)
             return skip_c_space(space, s, stop, tovan::SkipTest<0>(nullptr));
-        return skip_c_space_stops(space, s, stop, slots, n);
+        if (n <= 2)
+            return skip_c_space(space, s, stop, tovan::SkipTest<2>(slots));
+        return skip_c_space_stops(space, s, stop, seen);
     }
 #endif
     return skip_exact(space, s, stop);
