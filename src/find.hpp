@@ -31,17 +31,13 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
 __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lower,
                                                        const char *s, const char *needle, size_t n);
 
-// The first place in haystack where the n bytes of needle (or all of it, if
-// shorter) agree with it as strncasecmp() sees it, or nullptr.  Both strings
-// are non-empty; upper is the current upper-case table.
-//
-// Candidates are the bytes with the needle's first capital, each search
-// resuming one byte after the last (occurrences may overlap); the first whose
-// n bytes agree with the needle wins.  A short haystack takes this plain loop
-// alone.
-inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                               const char *needle, size_t n) {
-    assert(*haystack && *needle);
+// find_needle() with vectors from the first byte on (search.cpp).
+__attribute__((noinline)) const char *find_needle_vector(const CaseTable &upper, LazyLower &lower,
+                                                         const char *haystack, const char *needle, size_t n);
+
+// find_needle() for any table: a plain loop, then find_needle_long().
+inline const char *find_needle_plain(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                                     const char *needle, size_t n) {
     const int want = upper(*needle);
     const char *s = haystack;
     for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
@@ -51,6 +47,23 @@ inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const c
             return s;
     }
     return find_needle_long(upper, lower, s, needle, n);
+}
+
+// The first place in haystack where the n bytes of needle (or all of it, if
+// shorter) agree with it as strncasecmp() sees it, or nullptr.  Both strings
+// are non-empty; upper is the current upper-case table.
+//
+// Candidates are the bytes with the needle's first capital, each search
+// resuming one byte after the last (occurrences may overlap); the first whose
+// n bytes agree with the needle wins.
+inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                               const char *needle, size_t n) {
+    assert(*haystack && *needle);
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    if (!plain_loops_only())
+        return find_needle_vector(upper, lower, haystack, needle, n);
+#endif
+    return find_needle_plain(upper, lower, haystack, needle, n);
 }
 
 }  // namespace tovan

@@ -225,6 +225,49 @@ struct PairTest {
 #endif
 };
 
+// The first position at or after s whose byte first() marks and whose byte
+// `ahead` (0 to 16) bytes on second() marks, or the terminator; the tests
+// need not mark the terminator.  The bytes ahead are read unaligned, from
+// this block and the next, and only when this block holds no terminator, so
+// the next one is the string's too.  In the block with the terminator,
+// first() alone decides: a position whose byte ahead lies past the
+// terminator cannot be what the caller looks for, and the caller checks
+// every position it is given.
+template <class First, class Second>
+TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &first, const Second &second,
+                                                size_t ahead) {
+    assert(ahead <= 16);
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
+    const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
+    unsigned counted = ~0u << off;  // lanes before s are not the string's
+    for (;; ++p, counted = ~0u) {
+        const __m128i v = _mm_load_si128(p);
+        const unsigned nul = zero_lanes(v) & counted;
+        if (nul) {
+            const unsigned end = nul & (0u - nul);
+            const unsigned hits = zero_lanes(first(v)) & counted & (end - 1);
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits ? hits : end);
+        }
+        const __m128i later = _mm_loadu_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(p) + ahead));
+        const unsigned hits = zero_lanes(_mm_or_si128(first(v), second(later))) & counted;
+        if (hits)
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
+    }
+}
+
+// Zero at the bytes of a pair that differs in one bit (or a single byte, bit
+// 0), and with High at every byte from 0x80 up; the terminator is not
+// marked.
+template <bool High>
+struct InPair {
+    __m128i bit, both;
+    InPair(unsigned b, unsigned members) : bit(_mm_set1_epi8(static_cast<char>(b))), both(_mm_set1_epi8(static_cast<char>(members))) {}
+    __m128i operator()(__m128i v) const {
+        const __m128i t = _mm_xor_si128(_mm_or_si128(v, bit), both);
+        return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
+    }
+};
+
 // 0xFF at the C locale's whitespace (9 to 13 and the space), zero elsewhere:
 // 9..13 move to -128..-124, below -123 as signed bytes.
 inline __m128i c_space_lanes(__m128i v) {

@@ -164,6 +164,91 @@ const char *find_capital(const CaseTable &upper, const char *s, char c) {
 
 }  // namespace
 
+#if TOVAN_SSE2 && defined(__GLIBC__)
+namespace {
+
+using tovan::InPair;
+
+// True when the bytes that `table` maps to want (1 to 127) are want and, for
+// a letter, its partner of the other case alone, as in nearly every locale;
+// bit is then the bit in which the two differ (0 for a single byte).
+bool usual_pair(const CaseTable &table, int want, unsigned &bit) {
+    assert(want > 0 && want < 128);
+    const unsigned u = static_cast<unsigned>(want);
+    bit = (u | 0x20) - 'a' < 26 ? 0x20 : 0;
+    return table(static_cast<char>(u)) == want && table(static_cast<char>(u ^ bit)) == want &&
+           tovan::count_mapping(table, want, 0) == (bit ? 2u : 1u);
+}
+
+// How search_ahead() treats bytes from 0x80 up: as candidates not yet
+// looked into, as candidates for good (some can be in a set), or not at all.
+enum class High { unasked, kept, dropped };
+
+// The candidates of stristrn() filtered on two bytes of the needle: its first
+// by capital, and the one `ahead` bytes on by lower case, as strncasecmp()
+// compares it (a position that fails there fails the comparison).  Bytes
+// from 0x80 up pass both filters at first, to be checked with the rest; at
+// the first candidate that fails, the table is asked once whether any such
+// byte can be in either set, and if none can, the filters drop them.
+template <High H>
+const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
+                         size_t n, size_t ahead, unsigned bit0, unsigned bit1) {
+    constexpr bool high = H != High::dropped;
+    const int first = upper(needle[0]), last = lower(needle[ahead]);
+    const InPair<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
+    const InPair<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
+    for (;; ++s) {
+        s = tovan::scan_ahead(s, by_first, by_last, ahead);
+        if (!*s)
+            return nullptr;
+        if (upper(*s) == first && tovan::same_prefix(lower, s, needle, n))
+            return s;
+        if constexpr (H == High::unasked) {
+            if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
+                return search_ahead<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1);
+            return search_ahead<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1);
+        }
+    }
+}
+
+}  // namespace
+#endif
+
+// With the usual pairs for the needle's first byte and for its last
+// compared byte (or the 17th), candidates are filtered on both with vectors
+// from the first byte on; a needle compared over n = 0 bytes is found where
+// its first byte is.  Anything else takes the plain loop.
+const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack,
+                                      const char *needle, size_t n) {
+    assert(*haystack && *needle);
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    if (n == 0)
+        return find_capital(upper, haystack, *needle);
+    // Deriving the filters costs what a plain look at 16 bytes does: a
+    // haystack that ends there (a file name, a word) is done without them.
+    const int want = upper(*needle);
+    for (int i = 0; i < 16; ++i, ++haystack) {
+        if (!*haystack)
+            return nullptr;
+        if (upper(*haystack) == want && tovan::same_prefix(lazy.get(), haystack, needle, n))
+            return haystack;
+    }
+    if (!*haystack)
+        return nullptr;
+    size_t compared = 1;  // needle bytes the comparison reaches, up to 17
+    while (compared < n && compared < 17 && needle[compared])
+        ++compared;
+    unsigned bit0, bit1;
+    if (want > 0 && want < 128 && usual_pair(upper, want, bit0)) {
+        const CaseTable &lower = lazy.get();
+        const int last = lower(needle[compared - 1]);
+        if (last > 0 && last < 128 && usual_pair(lower, last, bit1))
+            return search_ahead<High::unasked>(upper, lower, haystack, needle, n, compared - 1, bit0, bit1);
+    }
+#endif
+    return find_needle_plain(upper, lazy, haystack, needle, n);
+}
+
 TOVAN_API char *strichr(const char *s, int c) noexcept {
     const CaseTable upper = CaseTable::upper();
     if (!s)
