@@ -31,7 +31,7 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
 __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lower,
                                                        const char *s, const char *needle, size_t n);
 
-// find_needle() with vectors from the first byte on (search.cpp).
+// find_needle() past its first 16 bytes, with vectors (search.cpp).
 __attribute__((noinline)) const char *find_needle_vector(const CaseTable &upper, LazyLower &lower,
                                                          const char *haystack, const char *needle, size_t n);
 
@@ -60,10 +60,25 @@ inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const c
                                const char *needle, size_t n) {
     assert(*haystack && *needle);
 #if TOVAN_SSE2 && defined(__GLIBC__)
+    // Deriving the vector filters costs what a plain look at 16 bytes does:
+    // a haystack that ends there (a file name, a word) is done without them,
+    // and without asking whether valgrind is watching.
+    const int want = upper(*needle);
+    const char *s = haystack;
+    for (int i = 0; i < 16; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
+            return s;
+    }
+    if (!*s)
+        return nullptr;
     if (!plain_loops_only())
-        return find_needle_vector(upper, lower, haystack, needle, n);
-#endif
+        return find_needle_vector(upper, lower, s, needle, n);
+    return find_needle_long(upper, lower, s, needle, n);
+#else
     return find_needle_plain(upper, lower, haystack, needle, n);
+#endif
 }
 
 }  // namespace tovan

@@ -215,26 +215,16 @@ const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const c
 #endif
 
 // With the usual pairs for the needle's first byte and for its last
-// compared byte (or the 17th), candidates are filtered on both with vectors
-// from the first byte on; a needle compared over n = 0 bytes is found where
-// its first byte is.  Anything else takes the plain loop.
+// compared byte (or the 17th), candidates are filtered on both with vectors;
+// a needle compared over n = 0 bytes is found where its first byte is.
+// Anything else takes the plain loop.
 const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack,
                                       const char *needle, size_t n) {
     assert(*haystack && *needle);
 #if TOVAN_SSE2 && defined(__GLIBC__)
     if (n == 0)
         return find_capital(upper, haystack, *needle);
-    // Deriving the filters costs what a plain look at 16 bytes does: a
-    // haystack that ends there (a file name, a word) is done without them.
     const int want = upper(*needle);
-    for (int i = 0; i < 16; ++i, ++haystack) {
-        if (!*haystack)
-            return nullptr;
-        if (upper(*haystack) == want && tovan::same_prefix(lazy.get(), haystack, needle, n))
-            return haystack;
-    }
-    if (!*haystack)
-        return nullptr;
     size_t compared = 1;  // needle bytes the comparison reaches, up to 17
     while (compared < n && compared < 17 && needle[compared])
         ++compared;
