@@ -35,7 +35,9 @@ __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, L
 __attribute__((noinline)) const char *find_needle_vector(const CaseTable &upper, LazyLower &lower,
                                                          const char *haystack, const char *needle, size_t n);
 
-// find_needle() for any table: a plain loop, then find_needle_long().
+// find_needle() for any table: a plain loop, then find_needle_long().  The
+// matcher takes this one: its haystacks are names and words, where the
+// filters of find_needle() cost more than they save.
 inline const char *find_needle_plain(const CaseTable &upper, LazyLower &lower, const char *haystack,
                                      const char *needle, size_t n) {
     const int want = upper(*needle);
@@ -56,13 +58,14 @@ inline const char *find_needle_plain(const CaseTable &upper, LazyLower &lower, c
 // Candidates are the bytes with the needle's first capital, each search
 // resuming one byte after the last (occurrences may overlap); the first whose
 // n bytes agree with the needle wins.
+//
+// Deriving the vector filters costs what a plain look at 16 bytes does: a
+// haystack that ends there (a word, a short line) is done without them, and
+// without asking whether valgrind is watching.
 inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
                                const char *needle, size_t n) {
     assert(*haystack && *needle);
 #if TOVAN_SSE2 && defined(__GLIBC__)
-    // Deriving the vector filters costs what a plain look at 16 bytes does:
-    // a haystack that ends there (a file name, a word) is done without them,
-    // and without asking whether valgrind is watching.
     const int want = upper(*needle);
     const char *s = haystack;
     for (int i = 0; i < 16; ++i, ++s) {

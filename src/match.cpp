@@ -121,7 +121,7 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth, T
         from = text + (left - run);
     }
     // stristrn(from, pattern, run), with the tables at hand.
-    const char *at = *from ? tovan::find_needle(t.upper_table(), t.lower, from, pattern, run) : nullptr;
+    const char *at = *from ? tovan::find_needle_plain(t.upper_table(), t.lower, from, pattern, run) : nullptr;
     return at ? stripat_r(at + run, rest, rest_length, depth + 1, t) : -1;
 }
 
