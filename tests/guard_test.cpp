@@ -56,6 +56,33 @@ TEST(Guard, Search) {
     }
 }
 
+// Strings long enough for the scans that go on in 32-byte blocks, four at a
+// time from a 128-byte boundary (with AVX2) or in groups of 64 bytes, with
+// the terminator at every place of such a group.
+TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
+    support::GuardedPage a, b;
+    const std::string long_needle = std::string(15, 'a') + " Q";  // the last 17 bytes
+    for (size_t len : {300, 319, 320, 383, 384, 447, 511, 512, 640, 767, 1000, 2047}) {
+        const std::string s = text_of(len);
+        std::string blanks(len, ' ');
+        for (size_t i = 0; i < len; i += 5)
+            blanks[i] = '\t';
+        for (size_t pad = 0; pad < 128; ++pad) {
+            const char *h = a.place(s.c_str(), pad);
+            ASSERT_EQ(strichr(h, 'q'), h + len - 1) << len << "+" << pad;
+            ASSERT_EQ(strichr(h, 'z'), nullptr) << len << "+" << pad;
+            ASSERT_EQ(strspace(h), h + len - 2) << len << "+" << pad;
+            for (const char *needle : {" q", "A Q", long_needle.c_str()}) {
+                const char *nd = b.place(needle, pad);
+                ASSERT_EQ(stristrn(h, nd, strlen(needle)), h + len - strlen(needle)) << len << "+" << pad;
+            }
+            const char *w = a.place(blanks.c_str(), pad);
+            for (const char *stop : {static_cast<const char *>(nullptr), "\n", "\r\n\v\f"})
+                ASSERT_EQ(_skipspace(w, stop), w + len) << len << "+" << pad;
+        }
+    }
+}
+
 TEST(Guard, Match) {
     support::GuardedPage a, b;
     const char *const patterns[] = {"*", "a*q", "*a q", "?*?", "a?a*", "*a*a*a*a*Q", "a a*"};
