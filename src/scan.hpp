@@ -37,7 +37,15 @@
 #if TOVAN_SSE2 && defined(__GLIBC__) && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
 #include <immintrin.h>
+// The header is C: its inline functions return _Bool, which clang does not
+// take in C++ (gcc does).
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #define TOVAN_AVX2 1
 #endif
 #endif
