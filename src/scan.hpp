@@ -101,6 +101,22 @@ inline bool plain_loops_only() {
 // under valgrind plain_loops_only() keeps callers away from them.
 #define TOVAN_BLOCK_READS __attribute__((no_sanitize_address, no_sanitize_thread))
 
+// The short scans are forced inline into their callers, whose tests they
+// take as constants.  Not under a sanitizer: inlined, they would lose their
+// exemption, so there they stay functions of their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVAN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOVAN_SANITIZED 1
+#endif
+#endif
+#if defined(TOVAN_SANITIZED)
+#define TOVAN_SCAN_INLINE inline
+#else
+#define TOVAN_SCAN_INLINE __attribute__((always_inline)) inline
+#endif
+
 // True for a power of two: a plain bit test, where __builtin_popcount would
 // be a libgcc call without -mpopcnt.
 inline bool one_bit(unsigned x) { return x && !(x & (x - 1)); }
@@ -112,7 +128,7 @@ inline unsigned zero_lanes(__m128i v) {
 // The first marked byte in the group of four aligned blocks at p, or
 // nullptr.
 template <class Test>
-TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_group(const __m128i *p, const Test &test) {
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_group(const __m128i *p, const Test &test) {
     assert((reinterpret_cast<uintptr_t>(p) & 63) == 0);
     const __m128i a = test(_mm_load_si128(p)), b = test(_mm_load_si128(p + 1)),
                   c = test(_mm_load_si128(p + 2)), d = test(_mm_load_si128(p + 3));
@@ -140,7 +156,7 @@ constexpr int near_groups = 4;
 // near_groups groups past the first 64-byte boundary; nullptr past them,
 // with `far` set to the boundary to go on from.
 template <class Test>
-TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_near(const char *s, Test test,
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_near(const char *s, Test test,
                                                                               const char *&far) {
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
     const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
@@ -163,7 +179,7 @@ TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_near(co
 // The first byte at or after s that test() marks; test() must mark the
 // terminator.
 template <class Test>
-TOVAN_BLOCK_READS __attribute__((always_inline)) inline const char *scan_blocks(const char *s, Test test) {
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_blocks(const char *s, Test test) {
     const char *far = nullptr;
     const char *at = scan_near(s, test, far);
     return at ? at : scan_groups(far, test);
