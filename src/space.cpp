@@ -114,15 +114,16 @@ const char *skip_c_space(const SpaceTable &space, const char *s, const char *sto
 // The run when the stop set holds three or more of the six: `seen` has bit
 // k for 9 + k (k < 5) and bit 5 for the space.  Fewer than four are left to
 // run over, and they are the test themselves.
-__attribute__((noinline)) const char *skip_c_space_stops(const SpaceTable &space, const char *s,
-                                                         const char *stop, unsigned seen) {
+inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, const char *stop,
+                                      unsigned seen) {
     assert(seen < 64);
     char left[3];
     int k = 0;
-    for (unsigned i = 0; i < 6; ++i)
-        if (!(seen & 1u << i))
-            left[k++] = i == 5 ? ' ' : static_cast<char>(9 + i);
-    assert(k <= 3);
+    for (unsigned rest = ~seen & 63; rest; rest &= rest - 1) {
+        assert(k < 3);
+        const unsigned i = static_cast<unsigned>(__builtin_ctz(rest));
+        left[k++] = i == 5 ? ' ' : static_cast<char>(9 + i);
+    }
     if (k == 0)  // every one of the six stops: the run ends at once
         return !*s || !space(*s) || stops(stop, *s) ? s : skip_exact(space, s + 1, stop);
     const tovan::OutsideTest test{_mm_set1_epi8(left[0]), _mm_set1_epi8(left[k > 1 ? 1 : 0]),
