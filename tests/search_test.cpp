@@ -236,7 +236,7 @@ TEST(Stristrn, FollowsTheLocale) {
 // them case pairs in Latin-9) and Turkish i's, in every locale.
 TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
     static const char alphabet[] =
-        "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.\xF2\xF3\xD3\xA9\xB9qQ\xD0" "cC\xE0\xE3\xE7\xA0";
+        "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.\xF2\xF3\xD3\xA9\xB9qQ\xD0" "cC\xE0\xE3\xE7\xA0@^";
     std::mt19937 rng(1);
     for (const char *name : support::all_locales) {
         support::LocaleScope scope(name);

@@ -38,6 +38,7 @@ constexpr Generated generated[] = {
     {many_spaces, "many_spaces", "ISO-8859-15", true},
     {quarter_spaces, "quarter_spaces", "ISO-8859-1", true},
     {odd_case, "odd_case_no_vt", "ISO-8859-1", true},
+    {ascii_extras, "ascii_extras", "ISO-8859-1", true},
 };
 
 std::string locale_dir;

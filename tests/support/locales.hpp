@@ -33,10 +33,14 @@ inline constexpr const char *quarter_spaces = "quarter_spaces";
 // No vertical tab in the whitespace; ten bytes with the capital 'A'; 'q'
 // upper-cases to 0xD0; 'B' lower-cases to 'c'.
 inline constexpr const char *odd_case = "odd_case_no_vt";
+// The C locale's ASCII tables and one byte more in each: 0x1F is whitespace,
+// '@' upper-cases to 'A', '^' lower-cases to 'c'.
+inline constexpr const char *ascii_extras = "ascii_extras";
 
 // Every locale the behaviour is checked in.
 inline constexpr const char *all_locales[] = {
     "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, many_spaces, quarter_spaces, odd_case,
+    ascii_extras,
 };
 
 // A locale object for name, generating it first when it is one of the
