@@ -231,8 +231,14 @@ const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, c
     unsigned bit0, bit1;
     if (want > 0 && want < 128 && usual_pair(upper, want, bit0)) {
         const CaseTable &lower = lazy.get();
+        // A needle byte that lower-cases to 0 would compare equal to the
+        // haystack's terminator, and let a match end before the byte ahead:
+        // no table of glibc's does that, but the filters would miss it.
+        bool ends_early = false;
+        for (size_t i = 1; i < compared; ++i)
+            ends_early |= lower(needle[i]) == 0;
         const int last = lower(needle[compared - 1]);
-        if (last > 0 && last < 128 && usual_pair(lower, last, bit1))
+        if (!ends_early && last > 0 && last < 128 && usual_pair(lower, last, bit1))
             return search_ahead<High::unasked>(upper, lower, haystack, needle, n, compared - 1, bit0, bit1);
     }
 #endif
