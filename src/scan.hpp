@@ -76,6 +76,29 @@ namespace tovan {
 // locale's tables costs more than the vector scan saves below this length.
 constexpr size_t plain_scan_bytes = 64;
 
+#if !TOVAN_FORCE_PLAIN && TOVAN_HAVE_VALGRIND_H
+// RUNNING_ON_VALGRIND, without its cost on a short string: some 2 ns, a
+// sixth of a 16-byte strichr().  The macro's marker rotates %rdi four times,
+// where the compiler keeps the first argument, the string, which every
+// later step then waits for; and it builds its six request words on the
+// stack, behind a clobber of all memory.  The request here is the same, its
+// words constant, and %rdi is given up to the marker.  Outside valgrind the
+// sequence does nothing and leaves 0 in the result.
+inline bool under_valgrind() {
+#if defined(__x86_64__) && defined(__linux__) && defined(__SPECIAL_INSTRUCTION_PREAMBLE)
+    static const unsigned long request[6] = {VG_USERREQ__RUNNING_ON_VALGRIND, 0, 0, 0, 0, 0};
+    unsigned long running = 0, marker;
+    __asm__ volatile(__SPECIAL_INSTRUCTION_PREAMBLE "xchgq %%rbx,%%rbx"
+                     : "+d"(running), "=D"(marker)
+                     : "a"(request), "m"(request)
+                     : "cc");
+    return running != 0;
+#else
+    return RUNNING_ON_VALGRIND != 0;
+#endif
+}
+#endif
+
 // True when the vector paths must give way to the plain loops: under
 // valgrind, which cannot tell the block reads below from overreads, and in
 // the test build that proves the plain loops alone (TOVAN_FORCE_PLAIN).
@@ -83,7 +106,7 @@ inline bool plain_loops_only() {
 #if TOVAN_FORCE_PLAIN
     return true;
 #elif TOVAN_HAVE_VALGRIND_H
-    return RUNNING_ON_VALGRIND != 0;
+    return under_valgrind();
 #else
     return false;
 #endif
