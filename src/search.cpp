@@ -113,6 +113,17 @@ __attribute__((noinline)) const char *capital_exact(const CaseTable &upper, cons
 #if TOVAN_SSE2 && defined(__GLIBC__)
 using tovan::PairTest;
 
+// True when the bytes that `table` maps to want (1 to 127) are want and, for
+// a letter, its partner of the other case alone, as in nearly every locale;
+// bit is then the bit in which the two differ (0 for a single byte).
+bool usual_pair(const CaseTable &table, int want, unsigned &bit) {
+    assert(want > 0 && want < 128);
+    const unsigned u = static_cast<unsigned>(want);
+    bit = (u | 0x20) - 'a' < 26 ? 0x20 : 0;
+    return table(static_cast<char>(u)) == want && table(static_cast<char>(u ^ bit)) == want &&
+           tovan::count_mapping(table, want, 0) == (bit ? 2u : 1u);
+}
+
 // Once bytes from 0x80 up no longer need a look each (the scan has passed
 // its first few hundred bytes, or met one that was not it): unless one of
 // them has that capital after all, the pair alone is exact from s on.
@@ -141,12 +152,9 @@ const char *find_capital(const CaseTable &upper, const char *s, char c) {
 #if TOVAN_SSE2 && defined(__GLIBC__)
     const int want = upper(c);
     if (want > 0 && want < 128 && !tovan::plain_loops_only()) {
-        const unsigned u = static_cast<unsigned>(want);
-        const unsigned bit = u - 'A' < 26 ? 0x20 : 0;
-        const unsigned members = bit ? 2 : 1;
-        if (upper(static_cast<char>(u)) == want && upper(static_cast<char>(u | bit)) == want &&
-            tovan::count_mapping(upper, want, 0) == members) {
-            const PairTest<false> pair{static_cast<char>(bit), static_cast<char>(u | bit)};
+        unsigned bit;
+        if (usual_pair(upper, want, bit)) {
+            const PairTest<false> pair{static_cast<char>(bit), static_cast<char>(static_cast<unsigned>(want) | bit)};
             const char *far = nullptr;
             const char *at = tovan::scan_near(s, PairTest<true>{pair.bit, pair.both}, far);
             if (!at)
@@ -168,17 +176,6 @@ const char *find_capital(const CaseTable &upper, const char *s, char c) {
 namespace {
 
 using tovan::InPair;
-
-// True when the bytes that `table` maps to want (1 to 127) are want and, for
-// a letter, its partner of the other case alone, as in nearly every locale;
-// bit is then the bit in which the two differ (0 for a single byte).
-bool usual_pair(const CaseTable &table, int want, unsigned &bit) {
-    assert(want > 0 && want < 128);
-    const unsigned u = static_cast<unsigned>(want);
-    bit = (u | 0x20) - 'a' < 26 ? 0x20 : 0;
-    return table(static_cast<char>(u)) == want && table(static_cast<char>(u ^ bit)) == want &&
-           tovan::count_mapping(table, want, 0) == (bit ? 2u : 1u);
-}
 
 // How search_ahead() treats bytes from 0x80 up: as candidates not yet
 // looked into, as candidates for good (some can be in a set), or not at all.
