@@ -108,6 +108,73 @@ inline ByteMap whitespace(const SpaceTable &space) {
     return set;
 }
 
+#if TOVAN_SSE2 && defined(__GLIBC__)
+// The OR of n 16-byte loads, as a tree: a chain would wait on every load.
+template <int N>
+inline __m128i or_tree(const __m128i *p) {
+    if constexpr (N == 1)
+        return _mm_loadu_si128(p);
+    else
+        return _mm_or_si128(or_tree<N / 2>(p), or_tree<N - N / 2>(p + N / 2));
+}
+
+inline bool none_space(__m128i entries) {
+    return zero_lanes(_mm_and_si128(entries, _mm_set1_epi16(static_cast<short>(_ISspace)))) == 0xFFFF;
+}
+
+// Zero when the class entries of block 1 (bytes 8..15) or 4 (32..39) have
+// the whitespace bit where the C locale has it, at 9..13 or the space: with
+// Exact, there alone; without, there at least.
+template <bool Exact>
+inline __m128i six_entries(const __m128i *t, int block) {
+    const short s = static_cast<short>(_ISspace);
+    const __m128i six = block == 1 ? _mm_setr_epi16(0, s, s, s, s, s, 0, 0) : _mm_setr_epi16(s, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i kept = Exact ? _mm_set1_epi16(s) : six;
+    return _mm_xor_si128(_mm_and_si128(_mm_loadu_si128(t + block), kept), six);
+}
+#endif
+
+// True when the six C whitespace bytes are whitespace in this locale: all a
+// run of them needs.  Whether the byte that ends a run is whitespace too is
+// for the caller to ask of that byte.
+inline bool c_space_six(const SpaceTable &space) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
+    return zero_lanes(_mm_or_si128(six_entries<false>(t, 1), six_entries<false>(t, 4))) == 0xFFFF;
+#else
+    (void)space;
+    return false;  // nothing would use the answer
+#endif
+}
+
+// True when the ASCII bytes that are whitespace are exactly the C locale's:
+// the six are, and none of the other 122 entries in blocks 0..15 is.
+inline bool c_space_ascii(const SpaceTable &space) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
+    const __m128i others = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(t), or_tree<2>(t + 2)), or_tree<11>(t + 5));
+    return none_space(others) && zero_lanes(_mm_or_si128(six_entries<true>(t, 1), six_entries<true>(t, 4))) == 0xFFFF;
+#else
+    (void)space;
+    return false;
+#endif
+}
+
+// True when no byte from 0x80 up is whitespace.
+inline bool no_high_space(const SpaceTable &space) {
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    return none_space(or_tree<16>(reinterpret_cast<const __m128i *>(space.raw() + 128)));
+#else
+    (void)space;
+    return false;
+#endif
+}
+
+// True when the whitespace bytes are exactly the C locale's, 9 to 13 and the
+// space, as in every locale glibc ships: cheaper to confirm than to derive,
+// and the one test of it, so that scan_c_space() is taken wherever it fits.
+inline bool c_whitespace(const SpaceTable &space) { return c_space_ascii(space) && no_high_space(space); }
+
 }  // namespace tovan
 
 #endif

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "byte_set.hpp"
+#include "byte_tests.hpp"
 #include "export.hpp"
 #include "find.hpp"
 #include "locale_tables.hpp"
