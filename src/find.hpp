@@ -31,25 +31,10 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
 __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lower,
                                                        const char *s, const char *needle, size_t n);
 
-// find_needle() past its first 16 bytes, with vectors (search.cpp).
+// find_needle_long() with vectors, for the tables nearly every locale has
+// (search.cpp); it hands any other to find_needle_long().
 __attribute__((noinline)) const char *find_needle_vector(const CaseTable &upper, LazyLower &lower,
-                                                         const char *haystack, const char *needle, size_t n);
-
-// find_needle() for any table: a plain loop, then find_needle_long().  The
-// matcher takes this one: its haystacks are names and words, where the
-// filters of find_needle() cost more than they save.
-inline const char *find_needle_plain(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                                     const char *needle, size_t n) {
-    const int want = upper(*needle);
-    const char *s = haystack;
-    for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
-        if (!*s)
-            return nullptr;
-        if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
-            return s;
-    }
-    return find_needle_long(upper, lower, s, needle, n);
-}
+                                                         const char *s, const char *needle, size_t n);
 
 // The first place in haystack where the n bytes of needle (or all of it, if
 // shorter) agree with it as strncasecmp() sees it, or nullptr.  Both strings
@@ -59,29 +44,38 @@ inline const char *find_needle_plain(const CaseTable &upper, LazyLower &lower, c
 // resuming one byte after the last (occurrences may overlap); the first whose
 // n bytes agree with the needle wins.
 //
-// Deriving the vector filters costs what a plain look at 16 bytes does: a
-// haystack that ends there (a word, a short line) is done without them, and
-// without asking whether valgrind is watching.
-inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                               const char *needle, size_t n) {
+// A haystack that ends within plain_scan_bytes (a word, a name, most lines)
+// takes the plain loop alone: the vector filters cost more to derive and
+// confirm than the loop does in all.  Past it, Vectors takes them where the
+// build has them; the matcher does without, since its literal runs are
+// searched for in names and words.
+template <bool Vectors>
+inline const char *find_needle_from(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                                    const char *needle, size_t n) {
     assert(*haystack && *needle);
-#if TOVAN_SSE2 && defined(__GLIBC__)
     const int want = upper(*needle);
     const char *s = haystack;
-    for (int i = 0; i < 16; ++i, ++s) {
+    for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
         if (!*s)
             return nullptr;
         if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
             return s;
     }
-    if (!*s)
-        return nullptr;
-    if (!plain_loops_only())
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    if (Vectors && *s && !plain_loops_only())
         return find_needle_vector(upper, lower, s, needle, n);
-    return find_needle_long(upper, lower, s, needle, n);
-#else
-    return find_needle_plain(upper, lower, haystack, needle, n);
 #endif
+    return find_needle_long(upper, lower, s, needle, n);
+}
+
+inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                               const char *needle, size_t n) {
+    return find_needle_from<true>(upper, lower, haystack, needle, n);
+}
+
+inline const char *find_needle_plain(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                                     const char *needle, size_t n) {
+    return find_needle_from<false>(upper, lower, haystack, needle, n);
 }
 
 }  // namespace tovan

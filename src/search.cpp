@@ -186,8 +186,10 @@ enum class High { unasked, kept, dropped };
 // by capital, and the one `ahead` bytes on by lower case, as strncasecmp()
 // compares it (a position that fails there fails the comparison).  Bytes
 // from 0x80 up pass both filters at first, to be checked with the rest; at
-// the first candidate that fails, the table is asked once whether any such
-// byte can be in either set, and if none can, the filters drop them.
+// the first candidate such a byte begins that fails, the tables are asked
+// once whether any such byte can be in either set, and if none can, the
+// filters drop them.  A candidate that an ASCII byte begins says nothing
+// of those bytes, and the question costs 64 loads.
 template <High H>
 const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
                          size_t n, size_t ahead, unsigned bit0, unsigned bit1) {
@@ -202,6 +204,8 @@ const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const c
         if (upper(*s) == first && tovan::same_prefix(lower, s, needle, n))
             return s;
         if constexpr (H == High::unasked) {
+            if (tovan::byte(*s) < 0x80)
+                continue;
             if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
                 return search_ahead<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1);
             return search_ahead<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1);
@@ -215,7 +219,7 @@ const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const c
 // With the usual pairs for the needle's first byte and for its last
 // compared byte (or the 17th), candidates are filtered on both with vectors;
 // a needle compared over n = 0 bytes is found where its first byte is.
-// Anything else takes the plain loop.
+// Anything else takes find_needle_long().
 const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack,
                                       const char *needle, size_t n) {
     assert(*haystack && *needle);
@@ -240,7 +244,7 @@ const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, c
             return search_ahead<High::unasked>(upper, lower, haystack, needle, n, compared - 1, bit0, bit1);
     }
 #endif
-    return find_needle_plain(upper, lazy, haystack, needle, n);
+    return find_needle_long(upper, lazy, haystack, needle, n);
 }
 
 TOVAN_API char *strichr(const char *s, int c) noexcept {
