@@ -114,13 +114,17 @@ __attribute__((noinline)) const char *capital_exact(const CaseTable &upper, cons
 #if TOVAN_SSE2 && defined(__GLIBC__)
 using tovan::PairTest;
 
+// The bit in which an ASCII letter and its partner of the other case
+// differ, or 0 for any other byte.
+unsigned case_bit(int b) { return (static_cast<unsigned>(b) | 0x20) - 'a' < 26 ? 0x20 : 0; }
+
 // True when the bytes that `table` maps to want (1 to 127) are want and, for
 // a letter, its partner of the other case alone, as in nearly every locale;
 // bit is then the bit in which the two differ (0 for a single byte).
 bool usual_pair(const CaseTable &table, int want, unsigned &bit) {
     assert(want > 0 && want < 128);
     const unsigned u = static_cast<unsigned>(want);
-    bit = (u | 0x20) - 'a' < 26 ? 0x20 : 0;
+    bit = case_bit(want);
     return table(static_cast<char>(u)) == want && table(static_cast<char>(u ^ bit)) == want &&
            tovan::count_mapping(table, want, 0) == (bit ? 2u : 1u);
 }
@@ -143,21 +147,33 @@ __attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const
 // The first byte at or after s with c's capital, or nullptr.
 //
 // An ASCII capital is had, in nearly every locale, by itself and by its
-// lower-case letter alone: the scan for that pair starts at once, and the
-// ASCII half of the table confirms it (32 loads, where deriving the set
-// exactly takes 64 and a list).  Bytes from 0x80 up are marked for a look in
-// the table as they come; past the first few hundred bytes, whether any of
-// them has that capital is asked once.  Any other capital, or table, takes
-// the exact path.
-const char *find_capital(const CaseTable &upper, const char *s, char c) {
+// lower-case letter alone: the scan for that pair starts at once.  Where it
+// stops within 16 bytes, the bytes it passed are looked up in the table;
+// further on, the ASCII half of the table confirms the pair (32 loads, where
+// deriving the set exactly takes 64 and a list).  Bytes from 0x80 up are
+// marked for a look in the table as they come; past the first few hundred
+// bytes, whether any of them has that capital is asked once.  Any other
+// capital, or table, takes the exact path.
+__attribute__((noinline)) const char *find_capital(const CaseTable &upper, const char *s, char c) {
 #if TOVAN_SSE2 && defined(__GLIBC__)
     const int want = upper(c);
     if (want > 0 && want < 128 && !tovan::plain_loops_only()) {
-        unsigned bit;
-        if (usual_pair(upper, want, bit)) {
+        const unsigned bit = case_bit(want);
+        if (upper(static_cast<char>(want)) == want && upper(static_cast<char>(want ^ bit)) == want) {
             const PairTest<false> pair{static_cast<char>(bit), static_cast<char>(static_cast<unsigned>(want) | bit)};
             const char *far = nullptr;
             const char *at = tovan::scan_near(s, PairTest<true>{pair.bit, pair.both}, far);
+            if (at && at - s <= 16) {
+                for (const char *p = s; p < at; ++p)
+                    if (upper(*p) == want)
+                        return p;
+                if (tovan::byte(*at) < 0x80)
+                    return *at ? at : nullptr;
+                if (upper(*at) == want)
+                    return at;
+            }
+            if (tovan::count_mapping(upper, want, 0) != (bit ? 2u : 1u))
+                return capital_exact(upper, s, c);
             if (!at)
                 return capital_rest(upper, far, c, pair, true);
             if (tovan::byte(*at) < 0x80)
@@ -252,7 +268,17 @@ TOVAN_API char *strichr(const char *s, int c) noexcept {
     if (!s)
         return nullptr;
     // The terminator is never a candidate, so searching for 0 finds nothing.
-    return const_cast<char *>(find_capital(upper, s, static_cast<char>(c)));
+    // A string that ends within 16 bytes (a word, most file names) is done
+    // by the plain loop: a scan would cost more in setting up and confirming
+    // its guess than the loop does in all.
+    const int want = upper(static_cast<char>(c));
+    for (int i = 0; i < 16; ++i, ++s) {
+        if (!*s)
+            return nullptr;
+        if (upper(*s) == want)
+            return const_cast<char *>(s);
+    }
+    return *s ? const_cast<char *>(find_capital(upper, s, static_cast<char>(c))) : nullptr;
 }
 
 TOVAN_API char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {

@@ -73,17 +73,22 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
         {support::odd_case, "Q\xD0", 'q', 1},
         {support::odd_case, "B", 'c', -1},
         {support::odd_case, "cb", 'B', 1},
+        // '@' has the capital 'A' beside the usual pair, which a scan for
+        // the pair alone would pass.
+        {support::ascii_extras, "b@a", 'a', 1},
+        {support::ascii_extras, "bA@", '@', 1},
+        {support::ascii_extras, "x^C", 'c', 2},
     };
-    // Each string as it is and after 70 bytes that match nothing, past the
-    // plain head.
-    const std::string head(70, '.');
+    // Each string as it is, and after 20 and 70 bytes that match nothing:
+    // past the plain head, near the start of a scan and far into it.
     for (const CharCase &t : cases) {
         support::LocaleScope scope(t.locale);
         ASSERT_TRUE(scope.ok()) << scope.why();
-        EXPECT_EQ(offset(t.s, strichr(t.s, t.c)), t.want) << t.locale << " '" << t.s << "' c=" << t.c;
-        const std::string s = head + t.s;
-        EXPECT_EQ(offset(s.c_str(), strichr(s.c_str(), t.c)), t.want < 0 ? -1 : t.want + 70)
-            << t.locale << " 70 + '" << t.s << "' c=" << t.c;
+        for (size_t skip : {0, 20, 70}) {
+            const std::string s = std::string(skip, '.') + t.s;
+            EXPECT_EQ(offset(s.c_str(), strichr(s.c_str(), t.c)), t.want < 0 ? -1 : t.want + static_cast<long>(skip))
+                << t.locale << " " << skip << " + '" << t.s << "' c=" << t.c;
+        }
     }
     EXPECT_EQ(strichr(nullptr, 'a'), nullptr);
 }
