@@ -61,6 +61,14 @@ struct SpaceTest {
         const __m128i t = _mm_andnot_si128(c_space_lanes(v), v);
         return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
     }
+#if TOVAN_AVX2
+    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
+        const __m256i controls =
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(-123), _mm256_add_epi8(v, _mm256_set1_epi8(128 - 9)));
+        const __m256i t = _mm256_andnot_si256(_mm256_or_si256(controls, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))), v);
+        return High ? _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), v), t) : t;
+    }
+#endif
 };
 
 // _skipspace(): every byte but the C whitespace, and the Slots stops among

@@ -163,6 +163,15 @@ __attribute__((noinline)) const char *scan_far(const char *s, Test test) {
     return scan_groups(s, test);
 }
 
+// The first marked byte from s on, for a scan that scan_near() has begun:
+// from s itself, or with `far` from the boundary where it left off.
+template <class Test>
+inline const char *scan_rest(const char *s, const Test &test, bool far) {
+    const char *rest = s;
+    const char *at = far ? nullptr : scan_near(s, test, rest);
+    return at ? at : scan_far(rest, test);
+}
+
 // The first position at or after s whose byte first() marks and whose byte
 // `ahead` (0 to 16) bytes on second() marks, or the terminator; the tests
 // need not mark the terminator.  The bytes ahead are read unaligned, from

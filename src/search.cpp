@@ -136,10 +136,7 @@ __attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const
                                                    PairTest<false> pair, bool far) {
     if (tovan::count_mapping(upper, upper(c), 128) != 0)
         return CapitalFinder(upper, c).next(s);
-    const char *rest = s;
-    const char *at = far ? nullptr : tovan::scan_near(s, pair, rest);
-    if (!at)
-        at = tovan::scan_far(rest, pair);
+    const char *at = tovan::scan_rest(s, pair, far);
     return *at ? at : nullptr;
 }
 #endif

@@ -137,11 +137,7 @@ inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, co
 __attribute__((noinline)) const char *find_space_rest(const SpaceTable &space, const char *s, bool far) {
     if (!tovan::no_high_space(space))
         return find_long_space(space, s);
-    const tovan::SpaceTest<false> test;
-    const char *rest = s;
-    const char *at = far ? nullptr : tovan::scan_near(s, test, rest);
-    if (!at)
-        at = tovan::scan_groups(rest, test);
+    const char *at = tovan::scan_rest(s, tovan::SpaceTest<false>{}, far);
     return *at ? at : nullptr;
 }
 #endif
