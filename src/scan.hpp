@@ -81,6 +81,18 @@ TOVAN_BLOCK_READS inline const char *scan_groups(const char *s, Test test) {
             return at;
 }
 
+// The terminator, if it lies in the aligned block that holds s or in the
+// next one; nullptr if the string goes on past them.
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *end_nearby(const char *s) {
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
+    const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
+    const unsigned m = zero_lanes(_mm_load_si128(p)) >> off;
+    if (m)
+        return s + __builtin_ctz(m);
+    const unsigned next = zero_lanes(_mm_load_si128(p + 1));
+    return next ? reinterpret_cast<const char *>(p + 1) + __builtin_ctz(next) : nullptr;
+}
+
 // Past this many groups after the first 64-byte boundary a string counts as
 // long: worth asking whether the machine has AVX2, or deriving a set.
 constexpr int near_groups = 4;

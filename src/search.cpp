@@ -141,7 +141,8 @@ __attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const
 }
 #endif
 
-// The first byte at or after s with c's capital, or nullptr.
+// The first byte at or after s with c's capital, or nullptr, for a caller
+// that may take the vector paths (plain_loops_only() is false).
 //
 // An ASCII capital is had, in nearly every locale, by itself and by its
 // lower-case letter alone: the scan for that pair starts at once.  Where it
@@ -154,7 +155,7 @@ __attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const
 __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const char *s, char c) {
 #if TOVAN_SSE2 && defined(__GLIBC__)
     const int want = upper(c);
-    if (want > 0 && want < 128 && !tovan::plain_loops_only()) {
+    if (want > 0 && want < 128) {
         const unsigned bit = case_bit(want);
         if (upper(static_cast<char>(want)) == want && upper(static_cast<char>(want ^ bit)) == want) {
             const PairTest<false> pair{static_cast<char>(bit), static_cast<char>(static_cast<unsigned>(want) | bit)};
@@ -265,17 +266,23 @@ TOVAN_API char *strichr(const char *s, int c) noexcept {
     if (!s)
         return nullptr;
     // The terminator is never a candidate, so searching for 0 finds nothing.
-    // A string that ends within 16 bytes (a word, most file names) is done
-    // by the plain loop: a scan would cost more in setting up and confirming
-    // its guess than the loop does in all.
-    const int want = upper(static_cast<char>(c));
-    for (int i = 0; i < 16; ++i, ++s) {
-        if (!*s)
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    if (!tovan::plain_loops_only()) {
+        // A string that ends in the block holding its first byte or the
+        // next (within 17 to 32 bytes, as it is aligned: a word, a name, a
+        // short line) takes a plain loop up to that end: confirming a scan's
+        // guess would cost more than the loop does in all.
+        if (const char *end = tovan::end_nearby(s)) {
+            const int want = upper(static_cast<char>(c));
+            for (; s < end; ++s)
+                if (upper(*s) == want)
+                    return const_cast<char *>(s);
             return nullptr;
-        if (upper(*s) == want)
-            return const_cast<char *>(s);
+        }
+        return const_cast<char *>(find_capital(upper, s, static_cast<char>(c)));
     }
-    return *s ? const_cast<char *>(find_capital(upper, s, static_cast<char>(c))) : nullptr;
+#endif
+    return const_cast<char *>(capital_exact(upper, s, static_cast<char>(c)));
 }
 
 TOVAN_API char *stristrn(const char *haystack, const char *needle, size_t n) noexcept {

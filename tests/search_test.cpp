@@ -79,15 +79,19 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
         {support::ascii_extras, "bA@", '@', 1},
         {support::ascii_extras, "x^C", 'c', 2},
     };
-    // Each string as it is, and after 20 and 70 bytes that match nothing:
-    // past the plain head, near the start of a scan and far into it.
+    // Each string after 0, 20 and 70 bytes that match nothing and before 0
+    // or 40 more: short enough for the plain loop, or long enough for a scan
+    // that finds its answer near its start or far into it.
     for (const CharCase &t : cases) {
         support::LocaleScope scope(t.locale);
         ASSERT_TRUE(scope.ok()) << scope.why();
         for (size_t skip : {0, 20, 70}) {
-            const std::string s = std::string(skip, '.') + t.s;
-            EXPECT_EQ(offset(s.c_str(), strichr(s.c_str(), t.c)), t.want < 0 ? -1 : t.want + static_cast<long>(skip))
-                << t.locale << " " << skip << " + '" << t.s << "' c=" << t.c;
+            for (size_t tail : {0, 40}) {
+                const std::string s = std::string(skip, '.') + t.s + std::string(tail, '.');
+                EXPECT_EQ(offset(s.c_str(), strichr(s.c_str(), t.c)),
+                          t.want < 0 ? -1 : t.want + static_cast<long>(skip))
+                    << t.locale << " " << skip << " + '" << t.s << "' + " << tail << " c=" << t.c;
+            }
         }
     }
     EXPECT_EQ(strichr(nullptr, 'a'), nullptr);
