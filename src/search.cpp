@@ -152,8 +152,8 @@ __attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const
 // marked for a look in the table as they come; past the first few hundred
 // bytes, whether any of them has that capital is asked once.  Any other
 // capital, or table, takes the exact path.
-__attribute__((noinline)) const char *find_capital(const CaseTable &upper, const char *s, char c) {
 #if TOVAN_SSE2 && defined(__GLIBC__)
+__attribute__((noinline)) const char *find_capital(const CaseTable &upper, const char *s, char c) {
     const int want = upper(c);
     if (want > 0 && want < 128) {
         const unsigned bit = case_bit(want);
@@ -181,9 +181,9 @@ __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const
             return capital_rest(upper, at + 1, c, pair, false);
         }
     }
-#endif
     return capital_exact(upper, s, c);
 }
+#endif
 
 }  // namespace
 
