@@ -76,6 +76,7 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
         // '@' has the capital 'A' beside the usual pair, which a scan for
         // the pair alone would pass.
         {support::ascii_extras, "b@a", 'a', 1},
+        {support::ascii_extras, "\xE9" "b@a", 'a', 2},  // after a byte that needs a look
         {support::ascii_extras, "bA@", '@', 1},
         {support::ascii_extras, "x^C", 'c', 2},
     };
