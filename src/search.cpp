@@ -118,15 +118,25 @@ using tovan::PairTest;
 // differ, or 0 for any other byte.
 unsigned case_bit(int b) { return (static_cast<unsigned>(b) | 0x20) - 'a' < 26 ? 0x20 : 0; }
 
+// True when `table` maps want (1 to 127) and, for a letter, its partner of
+// the other case (bit apart) to want.
+bool pair_maps(const CaseTable &table, int want, unsigned bit) {
+    assert(want > 0 && want < 128);
+    return table(static_cast<char>(want)) == want && table(static_cast<char>(want ^ static_cast<int>(bit))) == want;
+}
+
+// True when no other byte below 0x80 maps to want: a count over the ASCII
+// half of the table, 32 loads.
+bool pair_alone(const CaseTable &table, int want, unsigned bit) {
+    return tovan::count_mapping(table, want, 0) == (bit ? 2u : 1u);
+}
+
 // True when the bytes that `table` maps to want (1 to 127) are want and, for
 // a letter, its partner of the other case alone, as in nearly every locale;
 // bit is then the bit in which the two differ (0 for a single byte).
 bool usual_pair(const CaseTable &table, int want, unsigned &bit) {
-    assert(want > 0 && want < 128);
-    const unsigned u = static_cast<unsigned>(want);
     bit = case_bit(want);
-    return table(static_cast<char>(u)) == want && table(static_cast<char>(u ^ bit)) == want &&
-           tovan::count_mapping(table, want, 0) == (bit ? 2u : 1u);
+    return pair_maps(table, want, bit) && pair_alone(table, want, bit);
 }
 
 // Once bytes from 0x80 up no longer need a look each (the scan has passed
@@ -157,27 +167,28 @@ __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const
     const int want = upper(c);
     if (want > 0 && want < 128) {
         const unsigned bit = case_bit(want);
-        if (upper(static_cast<char>(want)) == want && upper(static_cast<char>(want ^ bit)) == want) {
+        if (pair_maps(upper, want, bit)) {
             const PairTest<false> pair{static_cast<char>(bit), static_cast<char>(static_cast<unsigned>(want) | bit)};
             const char *far = nullptr;
             const char *at = tovan::scan_near(s, PairTest<true>{pair.bit, pair.both}, far);
-            if (at && at - s <= 16) {
+            const bool near = at && at - s <= 16;
+            if (near) {
                 for (const char *p = s; p < at; ++p)
                     if (upper(*p) == want)
                         return p;
-                if (tovan::byte(*at) < 0x80)
-                    return *at ? at : nullptr;
-                if (upper(*at) == want)
-                    return at;
-            }
-            if (tovan::count_mapping(upper, want, 0) != (bit ? 2u : 1u))
+            } else if (!pair_alone(upper, want, bit)) {
                 return capital_exact(upper, s, c);
+            }
             if (!at)
                 return capital_rest(upper, far, c, pair, true);
             if (tovan::byte(*at) < 0x80)
                 return *at ? at : nullptr;
             if (upper(*at) == want)
                 return at;
+            // A byte from 0x80 up that is not it: what follows needs the
+            // confirmation that a near stop did without.
+            if (near && !pair_alone(upper, want, bit))
+                return capital_exact(upper, at + 1, c);
             return capital_rest(upper, at + 1, c, pair, false);
         }
     }
