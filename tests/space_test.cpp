@@ -149,8 +149,12 @@ TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
     // the hand-written locales add.
     static const char spaces[] = " \t\n\v\f\r\xA0\x85\x80`\x7F\xD7\xF7\x1F";
     static const char others[] = "ax\xA0\x85\xFF.";
+    // Stop sets of every size among the six (one or two, which the scan
+    // tests for; three to five, where it tests for the bytes left; all six),
+    // with the space among them or not.
     static const char *const stops[] = {nullptr, "", "\r\n", "\t", " x", "\v\f\r\n\t ",
-                                        "\xA0", "\x85\xF7", "`\x7F", "I`\xA0\xE0", "\xD7\x80 ", "\x1F\r"};
+                                        "\xA0", "\x85\xF7", "`\x7F", "I`\xA0\xE0", "\xD7\x80 ", "\x1F\r",
+                                        "\n", "\n\f", "\v\n\f", "\r\n\f\v ", "\t\n\v\f\r", "\t\r "};
     const size_t n_spaces = sizeof spaces - 1, n_stops = sizeof stops / sizeof stops[0];
     std::mt19937 rng(2);
     for (const char *name : support::all_locales) {
