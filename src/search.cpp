@@ -114,6 +114,19 @@ __attribute__((noinline)) const char *capital_exact(const CaseTable &upper, cons
 #if TOVAN_SSE2 && defined(__GLIBC__)
 using tovan::PairTest;
 
+// The first byte in [s, end) that `table` maps to want, or nullptr.  Four
+// look-ups a branch: the end is known, so the loop need not stop at each
+// byte to ask for the terminator, nor branch on each answer.
+inline const char *first_with(const CaseTable &table, int want, const char *s, const char *end) {
+    for (; end - s >= 4; s += 4)
+        if ((table(s[0]) == want) | (table(s[1]) == want) | (table(s[2]) == want) | (table(s[3]) == want))
+            break;
+    for (; s < end; ++s)
+        if (table(*s) == want)
+            return s;
+    return nullptr;
+}
+
 // The bit in which an ASCII letter and its partner of the other case
 // differ, or 0 for any other byte.
 unsigned case_bit(int b) { return (static_cast<unsigned>(b) | 0x20) - 'a' < 26 ? 0x20 : 0; }
@@ -173,9 +186,8 @@ __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const
             const char *at = tovan::scan_near(s, PairTest<true>{pair.bit, pair.both}, far);
             const bool near = at && at - s <= 16;
             if (near) {
-                for (const char *p = s; p < at; ++p)
-                    if (upper(*p) == want)
-                        return p;
+                if (const char *p = first_with(upper, want, s, at))
+                    return p;
             } else if (!pair_alone(upper, want, bit)) {
                 return capital_exact(upper, s, c);
             }
@@ -284,11 +296,7 @@ TOVAN_API char *strichr(const char *s, int c) noexcept {
         // short line) takes a plain loop up to that end: confirming a scan's
         // guess would cost more than the loop does in all.
         if (const char *end = tovan::end_nearby(s)) {
-            const int want = upper(static_cast<char>(c));
-            for (; s < end; ++s)
-                if (upper(*s) == want)
-                    return const_cast<char *>(s);
-            return nullptr;
+            return const_cast<char *>(first_with(upper, upper(static_cast<char>(c)), s, end));
         }
         return const_cast<char *>(find_capital(upper, s, static_cast<char>(c)));
     }
