@@ -71,14 +71,35 @@ struct SpaceTest {
 #endif
 };
 
+// The six C whitespace bytes, 9 to 13 and the space (index 5), each in all
+// sixteen lanes: a stop set picks its tests from here with a load apiece.
+struct SixLanes {
+    alignas(16) unsigned char lanes[6][16];
+};
+constexpr SixLanes six_lanes = [] {
+    SixLanes t{};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 16; ++j)
+            t.lanes[i][j] = static_cast<unsigned char>(i == 5 ? ' ' : 9 + i);
+    return t;
+}();
+
+inline __m128i six_byte(unsigned i) {
+    assert(i < 6);
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(six_lanes.lanes[i]));
+}
+
+// The bit of a byte among the six (bit k for 9 + k, bit 5 for the space), or
+// 0 for any other byte.
+inline unsigned six_bit(unsigned char b) {
+    const unsigned k = b - 9u;
+    return (k < 5 ? 1u : 0u) << (k & 31) | (b == ' ' ? 32u : 0u);
+}
+
 // _skipspace(): every byte but the C whitespace, and the Slots stops among
-// it (unused slots hold 0, a byte marked already).
+// it (an unused slot holds 0, a byte marked already).
 template <int Slots>
 struct SkipTest {
-    explicit SkipTest(const char *slots) {
-        for (int i = 0; i < Slots; ++i)
-            stop[i] = _mm_set1_epi8(slots[i]);
-    }
     __m128i operator()(__m128i v) const {
         __m128i in = c_space_lanes(v);
         for (int i = 0; i < Slots; ++i)

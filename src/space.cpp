@@ -112,23 +112,28 @@ const char *skip_c_space(const SpaceTable &space, const char *s, const char *sto
     return skip_exact(space, at + 1, stop);
 }
 
-// The run when the stop set holds three or more of the six: `seen` has bit
-// k for 9 + k (k < 5) and bit 5 for the space.  Fewer than four are left to
-// run over, and they are the test themselves.
+// The run when the stop set holds some of the six: `seen` has their bits (see
+// six_bit()).  One or two are the scan's test; with three or more, fewer
+// than four are left to run over, and they are the test themselves.
 inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, const char *stop,
                                       unsigned seen) {
-    assert(seen < 64);
-    char left[3];
-    int k = 0;
-    for (unsigned rest = ~seen & 63; rest; rest &= rest - 1) {
-        assert(k < 3);
-        const unsigned i = static_cast<unsigned>(__builtin_ctz(rest));
-        left[k++] = i == 5 ? ' ' : static_cast<char>(9 + i);
+    assert(seen > 0 && seen < 64);
+    const unsigned second = seen & (seen - 1);
+    if (!(second & (second - 1))) {
+        const __m128i none = _mm_setzero_si128();
+        const tovan::SkipTest<2> test{
+            {tovan::six_byte(static_cast<unsigned>(__builtin_ctz(seen))),
+             second ? tovan::six_byte(static_cast<unsigned>(__builtin_ctz(second))) : none}};
+        return skip_c_space(space, s, stop, test);
     }
-    if (k == 0)  // every one of the six stops: the run ends at once
+    const unsigned left = ~seen & 63;
+    if (!left)  // every one of the six stops: the run ends at once
         return !*s || !space(*s) || stops(stop, *s) ? s : skip_exact(space, s + 1, stop);
-    const tovan::OutsideTest test{_mm_set1_epi8(left[0]), _mm_set1_epi8(left[k > 1 ? 1 : 0]),
-                                  _mm_set1_epi8(left[k - 1])};
+    const unsigned i0 = static_cast<unsigned>(__builtin_ctz(left)), i2 = 31 - static_cast<unsigned>(__builtin_clz(left));
+    const unsigned middle = left & ~(1u << i0) & ~(1u << i2);
+    const tovan::OutsideTest test{tovan::six_byte(i0),
+                                  tovan::six_byte(middle ? static_cast<unsigned>(__builtin_ctz(middle)) : i0),
+                                  tovan::six_byte(i2)};
     return skip_c_space(space, s, stop, test);
 }
 
@@ -150,27 +155,12 @@ __attribute__((noinline)) const char *find_space_rest(const SpaceTable &space, c
 inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
 #if TOVAN_SSE2 && defined(__GLIBC__)
     if (!tovan::plain_loops_only() && tovan::c_space_six(space)) {
-        if (!stop || !*stop)
-            return skip_c_space(space, s, stop, tovan::SkipTest<0>(nullptr));
-        // Only stops among the six can end a run of them; the first two
-        // are kept for the test.
+        // Only stops among the six can end a run of them.
         unsigned seen = 0;
-        int n = 0;
-        char slots[2] = {};
-        for (const char *p = stop; *p; ++p) {
-            const unsigned b = tovan::byte(*p);
-            const unsigned bit = b == ' ' ? 1u << 5 : b - 9 < 5 ? 1u << (b - 9) : 0;
-            if (bit & ~seen) {
-                seen |= bit;
-                if (n < 2)
-                    slots[n] = *p;
-                ++n;
-            }
-        }
-        if (n == 0)
-            return skip_c_space(space, s, stop, tovan::SkipTest<0>(nullptr));
-        if (n <= 2)
-            return skip_c_space(space, s, stop, tovan::SkipTest<2>(slots));
+        for (const char *p = stop; p && *p; ++p)
+            seen |= tovan::six_bit(tovan::byte(*p));
+        if (!seen)
+            return skip_c_space(space, s, stop, tovan::SkipTest<0>{});
         return skip_c_space_stops(space, s, stop, seen);
     }
 #endif
