@@ -97,7 +97,7 @@ inline unsigned six_bit(unsigned char b) {
 }
 
 // _skipspace(): every byte but the C whitespace, and the Slots stops among
-// it (an unused slot holds 0, a byte marked already).
+// it.
 template <int Slots>
 struct SkipTest {
     __m128i operator()(__m128i v) const {

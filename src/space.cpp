@@ -113,17 +113,17 @@ const char *skip_c_space(const SpaceTable &space, const char *s, const char *sto
 }
 
 // The run when the stop set holds some of the six: `seen` has their bits (see
-// six_bit()).  One or two are the scan's test; with three or more, fewer
+// six_bit()).  One or two are in the scan's test; with three or more, fewer
 // than four are left to run over, and they are the test themselves.
 inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, const char *stop,
                                       unsigned seen) {
     assert(seen > 0 && seen < 64);
-    const unsigned second = seen & (seen - 1);
+    const unsigned first = static_cast<unsigned>(__builtin_ctz(seen)), second = seen & (seen - 1);
+    if (!second)
+        return skip_c_space(space, s, stop, tovan::SkipTest<1>{{tovan::six_byte(first)}});
     if (!(second & (second - 1))) {
-        const __m128i none = _mm_setzero_si128();
         const tovan::SkipTest<2> test{
-            {tovan::six_byte(static_cast<unsigned>(__builtin_ctz(seen))),
-             second ? tovan::six_byte(static_cast<unsigned>(__builtin_ctz(second))) : none}};
+            {tovan::six_byte(first), tovan::six_byte(static_cast<unsigned>(__builtin_ctz(second)))}};
         return skip_c_space(space, s, stop, test);
     }
     const unsigned left = ~seen & 63;
