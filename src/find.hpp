@@ -27,6 +27,22 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
     return true;
 }
 
+// Moves s to the first byte from s on that is the terminator or has the
+// capital want, and returns true; or returns false, with s at or past limit,
+// if it passes limit first.  The limit is asked once every four bytes; no
+// byte after the terminator is read.
+inline bool to_candidate(const CaseTable &upper, int want, const char *&s, const char *limit) {
+    for (; s < limit; s += 4) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            if (!s[k] || upper(s[k]) == want) {
+                s += k;
+                return true;
+            }
+    }
+    return false;
+}
+
 // find_needle() past its first plain_scan_bytes, from s on.
 __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lower,
                                                        const char *s, const char *needle, size_t n);
@@ -55,10 +71,10 @@ inline const char *find_needle_from(const CaseTable &upper, LazyLower &lower, co
     assert(*haystack && *needle);
     const int want = upper(*needle);
     const char *s = haystack;
-    for (size_t i = 0; i < plain_scan_bytes; ++i, ++s) {
+    for (const char *limit = haystack + plain_scan_bytes; to_candidate(upper, want, s, limit); ++s) {
         if (!*s)
             return nullptr;
-        if (upper(*s) == want && same_prefix(lower.get(), s, needle, n))
+        if (same_prefix(lower.get(), s, needle, n))
             return s;
     }
 #if TOVAN_SSE2 && defined(__GLIBC__)
