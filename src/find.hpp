@@ -28,11 +28,11 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
 }
 
 // Moves s to the first byte from s on that is the terminator or has the
-// capital want, and returns true; or returns false, with s at or past limit,
-// if it passes limit first.  The limit is asked once every four bytes; no
-// byte after the terminator is read.
-inline bool to_candidate(const CaseTable &upper, int want, const char *&s, const char *limit) {
-    for (; s < limit; s += 4) {
+// capital want, and returns true; or returns false, with s at least `limit`
+// bytes past start, if it gets that far first.  The limit is asked once
+// every four bytes; no byte after the terminator is read.
+inline bool to_candidate(const CaseTable &upper, int want, const char *&s, const char *start, size_t limit) {
+    for (; static_cast<size_t>(s - start) < limit; s += 4) {
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             if (!s[k] || upper(s[k]) == want) {
@@ -71,7 +71,7 @@ inline const char *find_needle_from(const CaseTable &upper, LazyLower &lower, co
     assert(*haystack && *needle);
     const int want = upper(*needle);
     const char *s = haystack;
-    for (const char *limit = haystack + plain_scan_bytes; to_candidate(upper, want, s, limit); ++s) {
+    for (; to_candidate(upper, want, s, haystack, plain_scan_bytes); ++s) {
         if (!*s)
             return nullptr;
         if (same_prefix(lower.get(), s, needle, n))
