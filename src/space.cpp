@@ -202,10 +202,15 @@ TOVAN_API char *chopspace(char *s) noexcept {
     s[len] = '\0';
     // Leading line breaks stay: they, and what follows them, are content.
     // This is skip_space(space, s, "\r\n") with the stop set spelt out.
+    // The limit is asked once every four bytes; the terminator is not
+    // whitespace, so no byte after it is read.
     static const char line_breaks[] = "\r\n";
-    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s)
-        if (!space(*s) || *s == '\r' || *s == '\n')
-            return s;
+    for (size_t i = 0; i < tovan::plain_scan_bytes; i += 4, s += 4) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            if (!space(s[k]) || s[k] == '\r' || s[k] == '\n')
+                return s + k;
+    }
     return const_cast<char *>(skip_long_space(space, s, line_breaks));
 }
 
