@@ -101,13 +101,9 @@ namespace {
 
 // Any table: the plain loop, then the exact set of bytes with that capital.
 __attribute__((noinline)) const char *capital_exact(const CaseTable &upper, const char *s, char c) {
-    const int want = upper(c);
-    for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s) {
-        if (!*s)
-            return nullptr;
-        if (upper(*s) == want)
-            return s;
-    }
+    const char *start = s;
+    if (tovan::to_candidate(upper, upper(c), s, start, tovan::plain_scan_bytes))
+        return *s ? s : nullptr;
     return *s ? CapitalFinder(upper, c).next(s) : nullptr;
 }
 
