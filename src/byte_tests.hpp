@@ -52,6 +52,12 @@ inline __m128i c_space_lanes(__m128i v) {
     const __m128i controls = _mm_cmpgt_epi8(_mm_set1_epi8(-123), _mm_add_epi8(v, _mm_set1_epi8(128 - 9)));
     return _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
 }
+#if TOVAN_AVX2
+TOVAN_TARGET_AVX2 inline __m256i c_space_lanes(__m256i v) {
+    const __m256i controls = _mm256_cmpgt_epi8(_mm256_set1_epi8(-123), _mm256_add_epi8(v, _mm256_set1_epi8(128 - 9)));
+    return _mm256_or_si256(controls, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
+}
+#endif
 
 // strspace(): C whitespace, the terminator, and with High every byte from
 // 0x80 up.
@@ -63,9 +69,7 @@ struct SpaceTest {
     }
 #if TOVAN_AVX2
     TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
-        const __m256i controls =
-            _mm256_cmpgt_epi8(_mm256_set1_epi8(-123), _mm256_add_epi8(v, _mm256_set1_epi8(128 - 9)));
-        const __m256i t = _mm256_andnot_si256(_mm256_or_si256(controls, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '))), v);
+        const __m256i t = _mm256_andnot_si256(c_space_lanes(v), v);
         return High ? _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), v), t) : t;
     }
 #endif
@@ -106,6 +110,14 @@ struct SkipTest {
             in = _mm_andnot_si128(_mm_cmpeq_epi8(v, stop[i]), in);
         return in;
     }
+#if TOVAN_AVX2
+    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
+        __m256i in = c_space_lanes(v);
+        for (int i = 0; i < Slots; ++i)
+            in = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(stop[i])), in);
+        return in;
+    }
+#endif
     __m128i stop[Slots > 0 ? Slots : 1];
 };
 
@@ -115,6 +127,13 @@ struct OutsideTest {
     __m128i operator()(__m128i v) const {
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m0), _mm_cmpeq_epi8(v, m1)), _mm_cmpeq_epi8(v, m2));
     }
+#if TOVAN_AVX2
+    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
+        const __m256i a = _mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(m0));
+        const __m256i b = _mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(m1));
+        return _mm256_or_si256(_mm256_or_si256(a, b), _mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(m2)));
+    }
+#endif
 };
 
 // A set of 1 to 8 bytes.  in() is zero at its members, out() at the other

@@ -106,7 +106,10 @@ __attribute__((noinline)) const char *find_exact(const SpaceTable &space, const 
 // more, does not end the run: the exact loops go on from it.
 template <class Test>
 const char *skip_c_space(const SpaceTable &space, const char *s, const char *stop, const Test &test) {
-    const char *at = tovan::scan_blocks(s, test);
+    const char *far = nullptr;
+    const char *at = tovan::scan_near(s, test, far);
+    if (!at)
+        at = tovan::scan_far(far, test);  // a long run: with AVX2 where the machine has it
     if (!*at || !space(*at) || stops(stop, *at))
         return at;
     return skip_exact(space, at + 1, stop);

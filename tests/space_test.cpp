@@ -180,6 +180,31 @@ TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
     }
 }
 
+// A stop set among the six ends a run that has gone on for kilobytes, past
+// the point where a scan takes wider blocks, wherever the stop lies in them.
+TEST(Skipspace, StopsEndLongRunsInEveryLocale) {
+    static const char *const stops[] = {"\n", "\r\n", "\v\f\r", "\t\n\v\f\r", " ", "\t "};
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (const char *stop : stops) {
+            std::string run;
+            for (const char *c = " \t\n\v\f\r"; *c; ++c)
+                if (!strchr(stop, *c))
+                    run += *c;
+            std::string s(4200, ' ');
+            for (size_t i = 0; i < s.size(); ++i)
+                s[i] = run[i % run.size()];
+            for (size_t at = 250; at < s.size(); at += 61) {
+                std::string t = s;
+                t[at] = stop[at % strlen(stop)];
+                ASSERT_EQ(_skipspace(t.c_str(), stop), reference::skipspace(t.c_str(), stop))
+                    << name << " stop set of " << strlen(stop) << ", stop at " << at;
+            }
+        }
+    }
+}
+
 TEST(Whitespace, ReadsNothingPastTheTerminator) {
     support::GuardedPage page;
     struct {
