@@ -115,7 +115,8 @@ using tovan::PairTest;
 // byte to ask for the terminator, nor branch on each answer.
 inline const char *first_with(const CaseTable &table, int want, const char *s, const char *end) {
     for (; end - s >= 4; s += 4)
-        if ((table(s[0]) == want) | (table(s[1]) == want) | (table(s[2]) == want) | (table(s[3]) == want))
+        if (unsigned{table(s[0]) == want} | unsigned{table(s[1]) == want} | unsigned{table(s[2]) == want} |
+            unsigned{table(s[3]) == want})
             break;
     for (; s < end; ++s)
         if (table(*s) == want)
