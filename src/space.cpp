@@ -106,10 +106,13 @@ __attribute__((noinline)) const char *find_exact(const SpaceTable &space, const 
 // more, does not end the run: the exact loops go on from it.
 template <class Test>
 const char *skip_c_space(const SpaceTable &space, const char *s, const char *stop, const Test &test) {
+    // scan_rest(s, test, false), spelt out: built through it, the scan of
+    // a run with two stops over 256 bytes took a third longer.  A long run
+    // goes on with AVX2 where the machine has it.
     const char *far = nullptr;
     const char *at = tovan::scan_near(s, test, far);
     if (!at)
-        at = tovan::scan_far(far, test);  // a long run: with AVX2 where the machine has it
+        at = tovan::scan_far(far, test);
     if (!*at || !space(*at) || stops(stop, *at))
         return at;
     return skip_exact(space, at + 1, stop);
