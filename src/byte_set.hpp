@@ -170,11 +170,6 @@ inline bool no_high_space(const SpaceTable &space) {
 #endif
 }
 
-// True when the whitespace bytes are exactly the C locale's, 9 to 13 and the
-// space, as in every locale glibc ships: cheaper to confirm than to derive,
-// and the one test of it, so that scan_c_space() is taken wherever it fits.
-inline bool c_whitespace(const SpaceTable &space) { return c_space_ascii(space) && no_high_space(space); }
-
 }  // namespace tovan
 
 #endif

@@ -191,18 +191,6 @@ inline const char *scan_set(const char *s, const unsigned char *set, int n) {
     return m.pair() ? scan_members<Outside, true>(s, m) : scan_members<Outside, false>(s, m);
 }
 
-// scan_set() for the C locale's whitespace (9 to 13 and the space).
-template <bool Outside>
-inline const char *scan_c_space(const char *s) {
-    const __m128i tab = _mm_set1_epi8(9), four = _mm_set1_epi8(4), blank = _mm_set1_epi8(' ');
-    const __m128i zero = _mm_setzero_si128();
-    return scan_blocks(s, [=](__m128i v) {
-        // Zero at whitespace: 9..13 saturate to 0 after -9 -4, ' ' xors to 0.
-        const __m128i ws = _mm_min_epu8(_mm_subs_epu8(_mm_sub_epi8(v, tab), four), _mm_xor_si128(v, blank));
-        return Outside ? _mm_cmpeq_epi8(ws, zero) : _mm_min_epu8(ws, v);
-    });
-}
-
 // The first position at or after s whose byte is in `first` and whose next
 // byte is in `second`, or the terminator.  The next block is read only when
 // this one holds no terminator, so the scan stays in the string's pages.

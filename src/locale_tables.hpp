@@ -36,6 +36,9 @@ class SpaceTable {
 public:
     SpaceTable() : t_(*__ctype_b_loc()) {}
     bool operator()(char c) const { return (t_[byte(c)] & _ISspace) != 0; }
+    // A locale may call the terminator whitespace (localedef builds one):
+    // a scan that relies on the terminator ending a run must ask first.
+    bool terminator() const { return (*this)('\0'); }
     const unsigned short *raw() const { return t_; }
 
 private:
@@ -57,6 +60,7 @@ private:
 class SpaceTable {
 public:
     bool operator()(char c) const { return isspace(byte(c)) != 0; }
+    bool terminator() const { return (*this)('\0'); }
 };
 
 class CaseTable {

@@ -18,6 +18,16 @@ bool stops(const char *stop, char c) {
     return stop && strchr(stop, c);
 }
 
+// The loops below take it that whitespace never includes the terminator, so
+// that a run ends at it unasked.  A locale whose tables say otherwise gets
+// this loop, which asks.
+__attribute__((noinline)) const char *skip_to_terminator(const SpaceTable &space, const char *s,
+                                                        const char *stop) {
+    while (*s && space(*s) && !stops(stop, *s))
+        ++s;
+    return s;
+}
+
 __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, const char *s,
                                                      const char *stop) {
     if (!space(*s) || stops(stop, *s))
@@ -27,11 +37,6 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
     // not stop the skip.
     if (!tovan::plain_loops_only()) {
         // Stop bytes that are not whitespace leave the run's set as it is.
-        bool stops_space = false;
-        for (const char *p = stop; p && *p; ++p)
-            stops_space |= space(*p);
-        if (!stops_space && tovan::c_whitespace(space))
-            return tovan::scan_c_space<true>(s);
         tovan::ByteMap run = tovan::whitespace(space);
         for (const char *p = stop; p && *p; ++p)
             run.remove(tovan::byte(*p));
@@ -51,10 +56,6 @@ __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, c
         return nullptr;  // the string ended right where the plain loop stopped
 #if TOVAN_SSE2
     if (!tovan::plain_loops_only()) {
-        if (tovan::c_whitespace(space)) {
-            const char *at = tovan::scan_c_space<false>(s);
-            return *at ? at : nullptr;
-        }
         unsigned char set[8];
         const int n = tovan::whitespace(space).list(set, 8);
         if (n == 0)
@@ -159,6 +160,8 @@ __attribute__((noinline)) const char *find_space_rest(const SpaceTable &space, c
 // for whitespace needs the whole ASCII half confirmed, and looks up each
 // byte from 0x80 up as it comes.
 inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
+    if (space.terminator())
+        return skip_to_terminator(space, s, stop);
 #if TOVAN_SSE2 && defined(__GLIBC__)
     if (!tovan::plain_loops_only() && tovan::c_space_six(space)) {
         // Only stops among the six can end a run of them.
@@ -206,11 +209,13 @@ TOVAN_API char *chopspace(char *s) noexcept {
     while (len && space(s[len - 1]))
         --len;
     s[len] = '\0';
+    static const char line_breaks[] = "\r\n";
+    if (space.terminator())
+        return const_cast<char *>(skip_to_terminator(space, s, line_breaks));
     // Leading line breaks stay: they, and what follows them, are content.
     // This is skip_space(space, s, "\r\n") with the stop set spelt out.
     // The limit is asked once every four bytes; the terminator is not
     // whitespace, so no byte after it is read.
-    static const char line_breaks[] = "\r\n";
     for (size_t i = 0; i < tovan::plain_scan_bytes; i += 4, s += 4) {
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
