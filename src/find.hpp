@@ -16,12 +16,14 @@ namespace tovan {
 
 // strncasecmp(a, b, n) == 0: the bytes agree by tolower() up to n bytes or up
 // to a terminator they share.  Done here with the table at hand; a
-// sanitizer's own strncasecmp knows only ASCII case.
+// sanitizer's own strncasecmp knows only ASCII case.  Either terminator ends
+// the comparison: a table may lower some byte as it lowers the terminator,
+// and glibc's loop would then read on past the end of b.
 inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n) {
     for (; n; --n, ++a, ++b) {
         if (lower(*a) != lower(*b))
             return false;
-        if (!*a)
+        if (!*a || !*b)
             return true;
     }
     return true;

@@ -88,7 +88,9 @@ const char *tovan::find_needle_long(const CaseTable &upper, LazyLower &lazy, con
     if (!*s)
         return nullptr;
     const CaseTable &lower = lazy.get();
-    if (n >= 2 && needle[1])
+    // A second byte that lowers as the terminator does agrees with the end
+    // of the haystack, where the pair filter never looks.
+    if (n >= 2 && needle[1] && lower(needle[1]) != lower('\0'))
         return find_pairs(upper, lower, s, needle, n);
     CapitalFinder candidates(upper, *needle);
     for (const char *at = candidates.next(s); at; at = candidates.next(at + 1))
@@ -267,12 +269,12 @@ const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, c
     unsigned bit0, bit1;
     if (want > 0 && want < 128 && usual_pair(upper, want, bit0)) {
         const CaseTable &lower = lazy.get();
-        // A needle byte that lower-cases to 0 would compare equal to the
-        // haystack's terminator, and let a match end before the byte ahead:
+        // A needle byte that lowers as the terminator does agrees with the
+        // end of the haystack, and lets a match end before the byte ahead:
         // no table of glibc's does that, but the filters would miss it.
         bool ends_early = false;
         for (size_t i = 1; i < compared; ++i)
-            ends_early |= lower(needle[i]) == 0;
+            ends_early |= lower(needle[i]) == lower('\0');
         const int last = lower(needle[compared - 1]);
         if (!ends_early && last > 0 && last < 128 && usual_pair(lower, last, bit1))
             return search_ahead<High::unasked>(upper, lower, haystack, needle, n, compared - 1, bit0, bit1);
@@ -283,9 +285,10 @@ const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, c
 
 TOVAN_API char *strichr(const char *s, int c) noexcept {
     const CaseTable upper = CaseTable::upper();
-    if (!s)
+    // The terminator is never a candidate, so searching for 0 finds nothing,
+    // even where a table gives some other byte the terminator's capital.
+    if (!s || !static_cast<char>(c))
         return nullptr;
-    // The terminator is never a candidate, so searching for 0 finds nothing.
 #if TOVAN_SSE2 && defined(__GLIBC__)
     if (!tovan::plain_loops_only()) {
         // A string that ends in the block holding its first byte or the
