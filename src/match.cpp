@@ -73,15 +73,16 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth, T
         }
         if (t.space(p)) {
             // One or more whitespace bytes of any kind fit a whitespace run.
-            if (!t.space(*text))
+            // A table may call the terminator whitespace: it still ends both.
+            if (!*text || !t.space(*text))
                 return -1;
             do
                 ++text;
-            while (t.space(*text));
+            while (*text && t.space(*text));
             do {
                 ++pattern;
                 --length;
-            } while (length && t.space(*pattern));
+            } while (length && *pattern && t.space(*pattern));
             continue;
         }
         if (!*text || t.upper(*text) != t.upper(p))
@@ -120,9 +121,13 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth, T
             return -1;
         from = text + (left - run);
     }
-    // stristrn(from, pattern, run), with the tables at hand.
+    // stristrn(from, pattern, run), with the tables at hand.  Where a table
+    // lowers some pattern byte as it lowers the terminator, the search may
+    // take the text's end for that byte; the run must lie within the text.
     const char *at = *from ? tovan::find_needle_plain(t.upper_table(), t.lower, from, pattern, run) : nullptr;
-    return at ? stripat_r(at + run, rest, rest_length, depth + 1, t) : -1;
+    if (!at || strnlen(at, run) < run)
+        return -1;
+    return stripat_r(at + run, rest, rest_length, depth + 1, t);
 }
 
 }  // namespace
