@@ -114,15 +114,83 @@ TEST(Guard, Whitespace) {
                 for (size_t i = 0; i < len; i += 5)
                     blanks[i] = '\t';
                 const char *s = a.place(blanks.c_str(), pad);
-                ASSERT_EQ(_skipspace(s, nullptr), s + len) << name << " " << len << "+" << pad;
-                ASSERT_EQ(_skipspace(s, b.place("\n", pad)), s + len) << name << " " << len << "+" << pad;
+                // Not every test locale calls the tab whitespace.
+                const char *end = reference::skipspace(s, nullptr);
+                ASSERT_EQ(_skipspace(s, nullptr), end) << name << " " << len << "+" << pad;
+                ASSERT_EQ(_skipspace(s, b.place("\n", pad)), end) << name << " " << len << "+" << pad;
                 ASSERT_EQ(strspace(a.place(std::string(len, 'w').c_str(), pad)), nullptr);
                 char *line = a.place(blanks.c_str(), pad);
-                ASSERT_EQ(chopspace(line), line);
-                ASSERT_EQ(line[0], '\0');
+                std::string trimmed = blanks;
+                char *want = reference::chopspace(&trimmed[0]);
+                ASSERT_EQ(chopspace(line) - line, want - trimmed.c_str()) << name << " " << len << "+" << pad;
+                ASSERT_STREQ(line, trimmed.c_str()) << name << " " << len << "+" << pad;
                 const std::string word = text_of(len);
                 ASSERT_EQ(strspace(a.place(word.c_str(), pad)), reference::strspace(a.place(word.c_str(), pad)));
             }
+    }
+}
+
+// Tables that map the terminator, from the hand-written test locales.  Each
+// text ends at its terminator, followed by the bytes a scan that took the
+// terminator for whitespace or for a needle's byte would go on into, which
+// end at the guard; or by none, the terminator the last readable byte.
+TEST(Guard, TablesThatMapTheTerminatorEndEveryScanAtIt) {
+    support::GuardedPage a, b;
+    auto place = [&](const std::string &text, const char *after) {
+        std::string bytes = text;
+        bytes += '\0';
+        bytes += after;
+        return a.place_bytes(bytes.data(), bytes.size());
+    };
+    for (const char *after : {"", " \nz", "\xA0 ", "\0b", " b"}) {
+        {
+            support::LocaleScope scope(support::nul_space);
+            ASSERT_TRUE(scope.ok()) << scope.why();
+            char *s = place("   ", after);
+            EXPECT_EQ(chopspace(s), s) << after;
+            EXPECT_EQ(s[0], '\0');
+            const char *run = place("  ", after);
+            EXPECT_EQ(_skipspace(run, nullptr), run + 2) << after;
+            EXPECT_EQ(stripat(place("\f\f", after), b.place("\f*")), 0) << after;
+            EXPECT_EQ(stripat(place("a ", after), b.place("a ?")), -1) << after;
+            EXPECT_EQ(stripat(place("a ", after), b.place("a *b")), -1) << after;
+            EXPECT_EQ(stripat(place("a ", after), b.place("a *")), 0) << after;
+        }
+        {
+            support::LocaleScope scope(support::nul_nbsp_space);
+            ASSERT_TRUE(scope.ok()) << scope.why();
+            const char *s = place("", after);
+            EXPECT_EQ(_skipspace(s, nullptr), s) << after;
+            EXPECT_EQ(strspace(place("ab", after)), nullptr) << after;
+            char *line = place(" \xA0", after);
+            EXPECT_EQ(chopspace(line), line) << after;
+        }
+    }
+    // A needle byte that lowers as the terminator does agrees with the text's
+    // end, on the plain loop's reach and past it, as strncasecmp() says.
+    struct {
+        const char *locale, *needle;
+    } ends[] = {{support::nul_case, "aa"}, {support::nul_case, "aA"}, {support::x_lower_nul, "aX"}};
+    for (const auto &e : ends) {
+        support::LocaleScope scope(e.locale);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t len : {0, 1, 15, 63, 67, 100, 300, 1000, 3000}) {
+            const char *h = a.place((std::string(len, 'b') + "a").c_str());
+            EXPECT_EQ(stristrn(h, b.place(e.needle), 2), h + len) << e.locale << " " << e.needle << " " << len;
+            EXPECT_EQ(stristrn(h, b.place(e.needle), 5), h + len) << e.locale << " " << e.needle << " " << len;
+            // Within the text, the run of a star segment must lie whole.
+            EXPECT_EQ(stripat(h, b.place((std::string("*") + e.needle + "*").c_str())), -1) << e.locale << len;
+            EXPECT_EQ(stripat(h, b.place((std::string("*") + e.needle).c_str())), -1) << e.locale << len;
+        }
+    }
+    // strichr() finds nothing for the byte 0 whatever has its capital.
+    support::LocaleScope scope(support::nul_case);
+    ASSERT_TRUE(scope.ok()) << scope.why();
+    for (size_t len : {0, 3, 63, 64, 100, 1000}) {
+        const char *s = a.place((std::string(len, 'x') + "A").c_str());
+        EXPECT_EQ(strichr(s, 0), nullptr) << len;
+        EXPECT_EQ(strichr(s, 'A'), s + len) << len;
+        EXPECT_EQ(strichr(s, 256), nullptr) << len;
     }
 }
 

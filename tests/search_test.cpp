@@ -171,7 +171,9 @@ TEST(Search, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
                 ASSERT_EQ(offset(h, stristrn(h, first, 2)), first_equal ? 70 : -1) << name << " " << c << " " << d;
                 h[70] = '#';
                 h[71] = static_cast<char>(c);
-                ASSERT_EQ(offset(h, stristrn(h, second, 2)), libc_equal(h + 70, second, 2) ? 70 : -1)
+                // Where a table lowers d as it lowers the terminator, "#d"
+                // is also found at the last '#', as the text's end.
+                ASSERT_EQ(offset(h, stristrn(h, second, 2)), offset(h, reference::stristrn(h, second, 2)))
                     << name << " " << c << " " << d;
             }
         }

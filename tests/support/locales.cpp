@@ -39,6 +39,11 @@ constexpr Generated generated[] = {
     {quarter_spaces, "quarter_spaces", "ISO-8859-1", true},
     {odd_case, "odd_case_no_vt", "ISO-8859-1", true},
     {ascii_extras, "ascii_extras", "ISO-8859-1", true},
+    {nul_space, "nul_space", "ISO-8859-1", true},
+    {nul_nbsp_space, "nul_nbsp_space", "ISO-8859-1", true},
+    {no_space, "no_space", "ISO-8859-1", true},
+    {nul_case, "nul_case", "ISO-8859-1", true},
+    {x_lower_nul, "x_lower_nul", "ISO-8859-1", true},
 };
 
 std::string locale_dir;

@@ -36,11 +36,22 @@ inline constexpr const char *odd_case = "odd_case_no_vt";
 // The C locale's ASCII tables and one byte more in each: 0x1F is whitespace,
 // '@' upper-cases to 'A', '^' lower-cases to 'c'.
 inline constexpr const char *ascii_extras = "ascii_extras";
+// Tables that map the terminator, which no scan may then read past.  The
+// C six and the terminator are whitespace:
+inline constexpr const char *nul_space = "nul_space";
+// The terminator, the space and 0xA0 alone are whitespace:
+inline constexpr const char *nul_nbsp_space = "nul_nbsp_space";
+// Nothing is whitespace:
+inline constexpr const char *no_space = "no_space";
+// tolower() maps the terminator to 'a', toupper() maps 'A' to it:
+inline constexpr const char *nul_case = "nul_case";
+// tolower() maps 'X' to the terminator, toupper() maps it to 'Q':
+inline constexpr const char *x_lower_nul = "x_lower_nul";
 
 // Every locale the behaviour is checked in.
 inline constexpr const char *all_locales[] = {
     "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, many_spaces, quarter_spaces, odd_case,
-    ascii_extras,
+    ascii_extras, nul_space, nul_nbsp_space, no_space, nul_case, x_lower_nul,
 };
 
 // A locale object for name, generating it first when it is one of the

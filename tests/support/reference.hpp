@@ -20,23 +20,39 @@ inline int upper(char c) { return toupper(static_cast<unsigned char>(c)); }
 inline int lower(char c) { return tolower(static_cast<unsigned char>(c)); }
 inline bool space(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
+// Up to n bytes, or up to the first terminator of either string, which is
+// compared too: no byte after a terminator is part of its string.
 inline bool same_prefix(const char *a, const char *b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         if (lower(a[i]) != lower(b[i]))
             return false;
-        if (!a[i])
+        if (!a[i] || !b[i])
             break;
     }
     return true;
 }
 
-// The C library's answer to whether a and b compare equal over n bytes: its
-// own strncasecmp(), spelt out under a sanitizer, whose own knows only ASCII.
-inline bool libc_equal(const char *a, const char *b, size_t n) {
-    return support::sanitized ? same_prefix(a, b, n) : strncasecmp(a, b, n) == 0;
+// True when some byte lower-cases as the terminator does: the C library's
+// strncasecmp() then takes such a byte for the other string's end and reads
+// on past that end, so it is no oracle there.
+inline bool terminator_folds() {
+    for (int c = 1; c < 256; ++c)
+        if (tolower(c) == tolower(0))
+            return true;
+    return false;
 }
 
+// The C library's answer to whether a and b compare equal over n bytes: its
+// own strncasecmp(), spelt out under a sanitizer, whose own knows only
+// ASCII, and in tables where it would read past a terminator.
+inline bool libc_equal(const char *a, const char *b, size_t n) {
+    return support::sanitized || terminator_folds() ? same_prefix(a, b, n) : strncasecmp(a, b, n) == 0;
+}
+
+// The byte 0 is the terminator's, whatever the tables map to it.
 inline const char *strichr(const char *s, int c) {
+    if (!static_cast<char>(c))
+        return nullptr;
     const int want = upper(static_cast<char>(c));
     for (; *s; ++s)
         if (upper(*s) == want)
@@ -70,15 +86,15 @@ inline int stripat_r(const char *text, const char *pat, size_t len, int depth) {
             break;
         }
         if (space(*pat)) {
-            if (!space(*text))
+            if (!*text || !space(*text))
                 return -1;
-            while (space(*text))
+            while (*text && space(*text))
                 ++text;
             while (!exhausted() && space(*pat))
                 ++pat, --len;
             continue;
         }
-        if (upper(*text) != upper(*pat))
+        if (!*text || upper(*text) != upper(*pat))
             return -1;
         ++text, ++pat, --len;
     }
@@ -97,8 +113,9 @@ inline int stripat_r(const char *text, const char *pat, size_t len, int depth) {
         size_t run = 0;
         while (run < len && pat[run] && pat[run] != '*' && pat[run] != '?')
             ++run;
+        // A literal run fits only where the text holds all of its bytes.
         for (const char *c = text; *c; ++c)
-            if (upper(*c) == upper(*pat) && same_prefix(c, pat, run) &&
+            if (upper(*c) == upper(*pat) && strnlen(c, run) == run && same_prefix(c, pat, run) &&
                 stripat_r(c + run, pat + run, len - run, depth + 1) == 0)
                 return 0;
         return -1;
@@ -106,7 +123,7 @@ inline int stripat_r(const char *text, const char *pat, size_t len, int depth) {
 }
 
 inline const char *skipspace(const char *s, const char *stop) {
-    while (space(*s) && !(stop && strchr(stop, *s)))
+    while (*s && space(*s) && !(stop && strchr(stop, *s)))
         ++s;
     return s;
 }
