@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include <gtest/gtest.h>
 #include <tovan.h>
@@ -28,6 +29,9 @@ struct Injector {
     unsigned mallocs = 0, callocs = 0, reallocs = 0, frees = 0;
     unsigned injected = 0, injected_total = 0;
     size_t last_size = 0;
+    // Set when a block of exactly this size is had.
+    size_t watch = 0;
+    bool watched = false;
     void *freed = nullptr;
     bool realloc_to_zero = false;
     // Bytes a grown realloc() adds are filled with this, to show they are kept.
@@ -51,6 +55,7 @@ struct Injector {
     void obtained(void *p) {
         if (armed && p && live_count < 64)
             live[live_count++] = p;
+        watched |= armed && p && last_size == watch;
     }
     void adopt(void *p) {
         if (p && live_count < 64)
@@ -130,6 +135,27 @@ extern "C" void free(void *p) {
 
 namespace {
 
+// The pauses between repeated requests, recorded while armed instead of
+// slept: at most as many as the test fails requests.
+struct Pauses {
+    long ns[64] = {};
+    unsigned count = 0;
+};
+Pauses pauses;
+
+}  // namespace
+
+extern "C" int nanosleep(const struct timespec *want, struct timespec *left) {
+    if (!inject.armed)
+        return clock_nanosleep(CLOCK_REALTIME, 0, want, left);
+    if (pauses.count < 64)
+        pauses.ns[pauses.count] = want->tv_sec * 1000000000L + want->tv_nsec;
+    ++pauses.count;
+    return 0;
+}
+
+namespace {
+
 TEST(AsprintfAllocation, FailureLeavesNullAndNothingAllocated) {
     char *out = reinterpret_cast<char *>(1);
     arm(1, forever);
@@ -188,6 +214,40 @@ TEST(AsprintfAllocation, EveryAllocationCanFail) {
     printf("asprintf: %u allocation failures injected\n", injected);
 }
 
+// glibc's formatter allocates for itself on a long enough fraction, in both
+// passes: a failure in the second, after the block was had, must free it.
+TEST(AsprintfAllocation, TheFormattersOwnAllocationsCanFailInEitherPass) {
+    arm(forever, 1);
+    char *out = nullptr;
+    const int full = asprintf(&out, "%.100000f|%s", 1.5, "x");
+    disarm();
+    ASSERT_EQ(full, 100004);
+    free(out);
+    const unsigned needed = inject.mallocs + inject.callocs + inject.reallocs;
+    ASSERT_GE(needed, 3u) << "the formatter allocates nothing here: this test shows nothing";
+    unsigned after_block = 0;
+    for (unsigned k = 1; k <= needed; ++k) {
+        out = reinterpret_cast<char *>(1);
+        arm(k, 1);
+        inject.watch = static_cast<size_t>(full) + 1;
+        const int n = asprintf(&out, "%.100000f|%s", 1.5, "x");
+        disarm();
+        EXPECT_EQ(inject.bad_frees, 0u);
+        if (n < 0) {
+            EXPECT_EQ(out, nullptr);
+            EXPECT_EQ(inject.live_count, 0u) << "leaked with allocation " << k << " failing";
+            after_block += inject.watched;
+            continue;
+        }
+        ASSERT_EQ(n, full);
+        EXPECT_EQ(strncmp(out, "1.5000", 6), 0);
+        EXPECT_EQ(strcmp(out + n - 2, "|x"), 0);
+        EXPECT_EQ(inject.live_count, 1u) << "leaked with allocation " << k << " failing";
+        free(out);
+    }
+    EXPECT_GT(after_block, 0u) << "no failure came after the block was had";
+}
+
 TEST(MemMallocExAllocation, FailingWithoutRetryStoresNothing) {
     for (bool resize : {false, true}) {
         void *block = resize ? malloc(16) : nullptr;
@@ -221,6 +281,36 @@ TEST(MemMallocExAllocation, RetryRepeatsUntilTheAllocatorGivesIn) {
             }
             free(p);
         }
+    }
+}
+
+// A shortage that lasts must not spin a core, nor hold the caller for long
+// once memory is back: the first repetitions go at once, then the pauses
+// grow, to a millisecond or more and no more than a few.
+TEST(MemMallocExAllocation, RetriesAtOnceThenWithGrowingPauses) {
+    for (unsigned failures : {1u, 2u, 40u}) {
+        pauses = Pauses();
+        arm(1, failures);
+        void *p = MemMallocEx(nullptr, 32, nullptr, 1, 0);
+        disarm();
+        ASSERT_NE(p, nullptr);
+        free(p);
+        EXPECT_EQ(inject.calls, failures + 1);
+        ASSERT_LE(pauses.count, 64u);
+        if (failures < 3) {
+            EXPECT_EQ(pauses.count, 0u) << failures << " failures";
+            continue;
+        }
+        EXPECT_LT(pauses.count, failures) << "the first repetition waited";
+        EXPECT_GE(pauses.count, failures / 2) << "most repetitions of a long shortage went at once";
+        for (unsigned i = 0; i < pauses.count; ++i) {
+            EXPECT_GT(pauses.ns[i], 0);
+            EXPECT_LE(pauses.ns[i], 10 * 1000 * 1000L) << "pause " << i;
+            if (i) {
+                EXPECT_GE(pauses.ns[i], pauses.ns[i - 1]) << "pause " << i;
+            }
+        }
+        EXPECT_GE(pauses.ns[pauses.count - 1], 1000 * 1000L) << "the pauses never grew to a millisecond";
     }
 }
 
