@@ -272,6 +272,34 @@ TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
     }
 }
 
+// The confirmations of the tables that the scans make once a haystack has
+// gone on (a letter's capital is had by it and its partner alone; no byte
+// from 0x80 up lowers to the needle's filtered byte) stand for every byte
+// met there, in every locale: each byte hundreds of bytes in, after a high
+// byte that began a failed candidate, as the first byte of an occurrence
+// and as the second, hundreds of bytes before the end.  The needle bytes are those with extra members in
+// some test locale.
+TEST(Search, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
+    static const char heads[] = "aAcCiIqQxXkK";
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int c = 1; c < 256; ++c) {
+                const std::string dots(300, '.');
+                // Not in the terminator's block, where the first byte alone decides.
+                const std::string h = dots + "\xE0\xE0" + dots + "z" + static_cast<char>(c) + "z" + dots;
+                for (const char *e = heads; *e; ++e) {
+                    const std::string second = std::string("z") + *e, first = std::string(1, *e) + "z";
+                    ASSERT_EQ(strichr(h.c_str(), *e), reference::strichr(h.c_str(), *e)) << name << " " << c << *e;
+                    ASSERT_EQ(stristrn(h.c_str(), second.c_str(), 2), reference::stristrn(h.c_str(), second.c_str(), 2))
+                        << name << " " << c << " " << second;
+                    ASSERT_EQ(stristrn(h.c_str(), first.c_str(), 2), reference::stristrn(h.c_str(), first.c_str(), 2))
+                        << name << " " << c << " " << first;
+                }
+        }
+    }
+}
+
 // Past the plain loop, candidates are filtered on two bytes at once: an
 // occurrence at every offset, across every block boundary, is still found,
 // and a first byte alone is not taken for one.

@@ -205,6 +205,85 @@ TEST(Skipspace, StopsEndLongRunsInEveryLocale) {
     }
 }
 
+// The first blocks and groups a long scan reads, and past them the first
+// wide blocks (from a few hundred bytes in), at four alignments: at every
+// position, each of the six and each byte beside them (0x08, 0x0E, 0x1F,
+// 0x21) is taken for what it is, in a run of the six and in a word.
+TEST(Whitespace, EachOfTheSixAndTheirNeighboursAtEveryPositionOfTheWideBlocks) {
+    static const char six[] = " \t\n\v\f\r", bytes[] = " \t\n\v\f\r\x08\x0E\x1F\x21";
+    constexpr size_t len = 1000, window = 900;
+    alignas(128) static char runs[len + 256], words[len + 256];
+    for (const char *name : {"C", support::nbsp_space}) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t align : {0, 1, 31, 81}) {
+            char *run = runs + align, *word = words + align;
+            for (size_t i = 0; i < len; ++i)
+                run[i] = six[i % 6];
+            memset(word, 'x', len);
+            run[len] = word[len] = '\0';
+            for (size_t at = 0; at < window; ++at)
+                for (const char *b = bytes; *b; ++b) {
+                    const bool space = strchr(six, *b) != nullptr;
+                    run[at] = word[at] = *b;
+                    ASSERT_EQ(offset(run, _skipspace(run, nullptr)), static_cast<long>(space ? len : at))
+                        << name << " +" << align << " byte " << int{*b} << " at " << at;
+                    ASSERT_EQ(offset(word, strspace(word)), space ? static_cast<long>(at) : -1)
+                        << name << " +" << align << " byte " << int{*b} << " at " << at;
+                    run[at] = six[at % 6];
+                    word[at] = 'x';
+                }
+        }
+    }
+}
+
+// Every stop set among the six (one or two stops, which the scan tests for;
+// three or more, where it tests for the bytes left), a stop at every position
+// of the same blocks in a run of the others.
+TEST(Skipspace, EveryStopSetAmongTheSixAtEveryPositionOfTheWideBlocks) {
+    static const char six[] = " \t\n\v\f\r";
+    constexpr size_t len = 1000, window = 900;
+    alignas(128) static char buf[len + 256];
+    for (unsigned set = 1; set < 63; ++set) {
+        std::string stop, run;
+        for (unsigned i = 0; i < 6; ++i)
+            (set >> i & 1 ? stop : run) += six[i];
+        for (size_t align : {0, 17}) {
+            char *s = buf + align;
+            s[len] = '\0';
+            for (size_t i = 0; i < len; ++i)
+                s[i] = run[i % run.size()];
+            for (size_t at = 0; at < window; ++at) {
+                const char keep = s[at];
+                s[at] = stop[at % stop.size()];
+                ASSERT_EQ(offset(s, _skipspace(s, stop.c_str())), static_cast<long>(at))
+                    << "stop set " << set << " +" << align << " stop at " << at;
+                s[at] = keep;
+            }
+        }
+    }
+}
+
+// The confirmations of the tables that the scans make once a string has gone
+// on (the six alone are whitespace; no byte from 0x80 up is) stand for every
+// byte met there, in every locale: each byte after hundreds of others.
+TEST(Whitespace, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t len : {300, 700})
+            for (int c = 1; c < 256; ++c) {
+                const std::string run = std::string(len, ' ') + static_cast<char>(c) + "x";
+                const std::string word = std::string(len, 'x') + static_cast<char>(c) + "x";
+                ASSERT_EQ(_skipspace(run.c_str(), nullptr), reference::skipspace(run.c_str(), nullptr))
+                    << name << " " << len << " " << c;
+                ASSERT_EQ(_skipspace(run.c_str(), "\n"), reference::skipspace(run.c_str(), "\n"))
+                    << name << " " << len << " " << c;
+                ASSERT_EQ(strspace(word.c_str()), reference::strspace(word.c_str())) << name << " " << len << " " << c;
+            }
+    }
+}
+
 TEST(Whitespace, ReadsNothingPastTheTerminator) {
     support::GuardedPage page;
     struct {

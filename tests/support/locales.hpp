@@ -25,6 +25,10 @@ inline constexpr const char *maltese = "mt_MT.ISO-8859-3";
 // The hand-written ones; each source says what its tables hold.
 // 0xA0 is whitespace as well: seven whitespace bytes.
 inline constexpr const char *nbsp_space = "nbsp_space";
+// The C locale, and 0xFF is whitespace as well: the last byte of the table.
+inline constexpr const char *last_space = "last_space";
+// The C locale, but the space is not whitespace: 9 to 13 alone are.
+inline constexpr const char *controls_space = "controls_space";
 // Thirteen whitespace bytes, seven of them above 0x80.
 inline constexpr const char *many_spaces = "many_spaces";
 // Eight whitespace bytes, two in each quarter of 0-255 (tab, space, 0x60,
@@ -34,7 +38,7 @@ inline constexpr const char *quarter_spaces = "quarter_spaces";
 // upper-cases to 0xD0; 'B' lower-cases to 'c'.
 inline constexpr const char *odd_case = "odd_case_no_vt";
 // The C locale's ASCII tables and one byte more in each: 0x1F is whitespace,
-// '@' upper-cases to 'A', '^' lower-cases to 'c'.
+// '@' upper-cases to 'A', '^' lower-cases to 'c'; and 0xFA is a third 'k'.
 inline constexpr const char *ascii_extras = "ascii_extras";
 // Tables that map the terminator, which no scan may then read past.  The
 // C six and the terminator are whitespace:
@@ -50,7 +54,7 @@ inline constexpr const char *x_lower_nul = "x_lower_nul";
 
 // Every locale the behaviour is checked in.
 inline constexpr const char *all_locales[] = {
-    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, many_spaces, quarter_spaces, odd_case,
+    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, last_space, controls_space, many_spaces, quarter_spaces, odd_case,
     ascii_extras, nul_space, nul_nbsp_space, no_space, nul_case, x_lower_nul,
 };
 
