@@ -125,8 +125,11 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth, T
     // lowers some pattern byte as it lowers the terminator, the search may
     // take the text's end for that byte; the run must lie within the text.
     const char *at = *from ? tovan::find_needle_plain(t.upper_table(), t.lower, from, pattern, run) : nullptr;
-    if (!at || strnlen(at, run) < run)
+    if (!at)
         return -1;
+    for (size_t i = 0; i < run; ++i)  // inline: a call would cost more here
+        if (!at[i])
+            return -1;
     return stripat_r(at + run, rest, rest_length, depth + 1, t);
 }
 
