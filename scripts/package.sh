@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages from a copy of the source tree (dpkg-buildpackage
-# writes them to the parent directory, which is the copy's, not ours), runs
-# lintian on them, installs them, builds and runs a program against the
+# Builds the Debian source and binary packages from a copy of the source tree
+# (dpkg-buildpackage writes them to the parent directory, which is the
+# copy's, not ours), runs lintian on the source and binary packages,
+# installs them, builds and runs a program against the
 # installed files through pkg-config and find_package, with the shared
 # library and with the static one, and removes the packages again.
 # Usage: scripts/package.sh [WORK-DIR]   (default: a fresh temporary directory)
@@ -11,11 +12,26 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$(mktemp -d)}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-rm -rf "$work/tovan" && mkdir "$work/tovan"
-tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/tovan" -xf -
 
+# copy DIR: the source tree into DIR/tovan, emptied first, and nothing built
+# before beside it.  From a git checkout, what git would commit (tracked or
+# new, not ignored), so that no stray file of this tree enters the source
+# package; otherwise all of it but build/.
+copy() {
+  rm -rf "$1/tovan" "$1"/libtovan*.deb "$1"/tovan-tools*.deb "$1"/tovan_* && mkdir -p "$1/tovan"
+  if git -C "$src" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git -C "$src" ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do
+        if [ -e "$src/$f" ] || [ -L "$src/$f" ]; then printf '%s\0' "$f"; fi
+      done | sort -zu | tar -C "$src" --null --no-recursion -T - -cf - | tar -C "$1/tovan" -xf -
+  else
+    tar -C "$src" --exclude=./build -cf - . | tar -C "$1/tovan" -xf -
+  fi
+}
+
+copy "$work"
 echo "--- dpkg-buildpackage (log: $work/build.log)"
-(cd "$work/tovan" && dpkg-buildpackage -us -uc -b -j"$(nproc)") > "$work/build.log" 2>&1 ||
+(cd "$work/tovan" && dpkg-buildpackage -us -uc -j"$(nproc)") > "$work/build.log" 2>&1 ||
   { tail -60 "$work/build.log"; exit 1; }
 grep -E '^[0-9]+% tests passed' "$work/build.log"
 
