@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian source and binary packages from a copy of the source tree
 # (dpkg-buildpackage writes them to the parent directory, which is the
-# copy's, not ours), runs lintian on the source and binary packages,
-# installs them, builds and runs a program against the
+# copy's, not ours), builds the binary packages again from a copy at another
+# path and requires them identical, byte for byte, runs lintian on the source
+# and binary packages, installs them, builds and runs a program against the
 # installed files through pkg-config and find_package, with the shared
 # library and with the static one, and removes the packages again.
 # Usage: scripts/package.sh [WORK-DIR]   (default: a fresh temporary directory)
@@ -34,6 +35,35 @@ echo "--- dpkg-buildpackage (log: $work/build.log)"
 (cd "$work/tovan" && dpkg-buildpackage -us -uc -j"$(nproc)") > "$work/build.log" 2>&1 ||
   { tail -60 "$work/build.log"; exit 1; }
 grep -E '^[0-9]+% tests passed' "$work/build.log"
+
+# The same packages from another, longer build path: nothing of the path may
+# reach them (the source date comes from debian/changelog).  Built without
+# the tests, which must not change what is packaged either.
+again="$work/again/a-longer-build-path"
+copy "$again"
+echo "--- dpkg-buildpackage again, at $again/tovan, without the tests (log: $again/build.log)"
+(cd "$again/tovan" && DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" \
+   DEB_BUILD_PROFILES="nocheck${DEB_BUILD_PROFILES:+ $DEB_BUILD_PROFILES}" \
+   dpkg-buildpackage -us -uc -b -j"$(nproc)") > "$again/build.log" 2>&1 ||
+  { tail -60 "$again/build.log"; exit 1; }
+differ=0 count=0
+for deb in "$work"/*.deb; do
+  name=${deb##*/}
+  count=$((count + 1))
+  if [ ! -e "$again/$name" ]; then
+    echo "$name: not built the second time" >&2
+    differ=1
+  elif ! cmp -s "$deb" "$again/$name"; then
+    # Name the files that differ, for a start.
+    echo "$name differs between the two builds:" >&2
+    rm -rf "$again/x1" "$again/x2"
+    dpkg-deb -R "$deb" "$again/x1" && dpkg-deb -R "$again/$name" "$again/x2"
+    diff -r --brief --no-dereference "$again/x1" "$again/x2" >&2 || true
+    differ=1
+  fi
+done
+[ "$differ" -eq 0 ] || exit 1
+echo "reproducible: $count packages identical from two build paths"
 
 echo "--- lintian"
 lint=0
