@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Lints every man page: mandoc may report style notes, nothing worse, and
-# groff must format each without a warning.  Each page, and the top entry of
-# NEWS, names the version being built.
+# Lints every man page: mandoc must find nothing to report, not even a style
+# note (a line over 80 bytes is one), and groff must format each without a
+# warning.  Each page, and the top entry of NEWS, names the version being
+# built.
 # Usage: cmake -DMAN_DIR=... -DVERSION=... -DNEWS=... -P check_man.cmake
 find_program(MANDOC mandoc)
 find_program(GROFF groff)
@@ -23,7 +24,7 @@ foreach(page IN LISTS pages)
   if(NOT th MATCHES "\"tovan ${VERSION}\"")
     message(FATAL_ERROR "${page} is not marked as tovan ${VERSION}: ${th}")
   endif()
-  execute_process(COMMAND ${MANDOC} -T lint -W warning "${page}"
+  execute_process(COMMAND ${MANDOC} -T lint -W style "${page}"
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0 OR out)
     message(FATAL_ERROR "mandoc: ${page}\n${out}")

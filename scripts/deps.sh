@@ -6,6 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What CI needs beyond a package build (the benchmarks' packages, the ABI
+# checker, lintian) is in the list under the build profile pkg.tovan.ci;
+# dpkg-checkbuilddeps and apt-get both read the active profiles from here.
+export DEB_BUILD_PROFILES="pkg.tovan.ci${DEB_BUILD_PROFILES:+ $DEB_BUILD_PROFILES}"
+
 # dpkg-checkbuilddeps (dpkg-dev) reads the list and names what is missing; a
 # machine with only a compiler may lack it, and then apt-get finds out.
 if command -v dpkg-checkbuilddeps > /dev/null; then

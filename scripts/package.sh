@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages from a copy of the source tree (dpkg-buildpackage
-# writes them to the parent directory, which is the copy's, not ours), runs
-# lintian on them, installs them, builds and runs a program against the
+# Builds the Debian source and binary packages from a copy of the source tree
+# (dpkg-buildpackage writes them to the parent directory, which is the
+# copy's, not ours), builds the binary packages again from a copy at another
+# path and requires them identical, byte for byte, runs lintian on the source
+# and binary packages, installs them, builds and runs a program against the
 # installed files through pkg-config and find_package, with the shared
 # library and with the static one, and removes the packages again.
 # Usage: scripts/package.sh [WORK-DIR]   (default: a fresh temporary directory)
@@ -11,13 +13,57 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-$(mktemp -d)}
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
-rm -rf "$work/tovan" && mkdir "$work/tovan"
-tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/tovan" -xf -
 
+# copy DIR: the source tree into DIR/tovan, emptied first, and nothing built
+# before beside it.  From a git checkout, what git would commit (tracked or
+# new, not ignored), so that no stray file of this tree enters the source
+# package; otherwise all of it but build/.
+copy() {
+  rm -rf "$1/tovan" "$1"/libtovan*.deb "$1"/tovan-tools*.deb "$1"/tovan_* && mkdir -p "$1/tovan"
+  if git -C "$src" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git -C "$src" ls-files -z --cached --others --exclude-standard |
+      while IFS= read -r -d '' f; do
+        if [ -e "$src/$f" ] || [ -L "$src/$f" ]; then printf '%s\0' "$f"; fi
+      done | sort -zu | tar -C "$src" --null --no-recursion -T - -cf - | tar -C "$1/tovan" -xf -
+  else
+    tar -C "$src" --exclude=./build -cf - . | tar -C "$1/tovan" -xf -
+  fi
+}
+
+copy "$work"
 echo "--- dpkg-buildpackage (log: $work/build.log)"
-(cd "$work/tovan" && dpkg-buildpackage -us -uc -b -j"$(nproc)") > "$work/build.log" 2>&1 ||
+(cd "$work/tovan" && dpkg-buildpackage -us -uc -j"$(nproc)") > "$work/build.log" 2>&1 ||
   { tail -60 "$work/build.log"; exit 1; }
 grep -E '^[0-9]+% tests passed' "$work/build.log"
+
+# The same packages from another, longer build path: nothing of the path may
+# reach them (the source date comes from debian/changelog).  Built without
+# the tests, which must not change what is packaged either.
+again="$work/again/a-longer-build-path"
+copy "$again"
+echo "--- dpkg-buildpackage again, at $again/tovan, without the tests (log: $again/build.log)"
+(cd "$again/tovan" && DEB_BUILD_OPTIONS="nocheck${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}" \
+   DEB_BUILD_PROFILES="nocheck${DEB_BUILD_PROFILES:+ $DEB_BUILD_PROFILES}" \
+   dpkg-buildpackage -us -uc -b -j"$(nproc)") > "$again/build.log" 2>&1 ||
+  { tail -60 "$again/build.log"; exit 1; }
+differ=0 count=0
+for deb in "$work"/*.deb; do
+  name=${deb##*/}
+  count=$((count + 1))
+  if [ ! -e "$again/$name" ]; then
+    echo "$name: not built the second time" >&2
+    differ=1
+  elif ! cmp -s "$deb" "$again/$name"; then
+    # Name the files that differ, for a start.
+    echo "$name differs between the two builds:" >&2
+    rm -rf "$again/x1" "$again/x2"
+    dpkg-deb -R "$deb" "$again/x1" && dpkg-deb -R "$again/$name" "$again/x2"
+    diff -r --brief --no-dereference "$again/x1" "$again/x2" >&2 || true
+    differ=1
+  fi
+done
+[ "$differ" -eq 0 ] || exit 1
+echo "reproducible: $count packages identical from two build paths"
 
 echo "--- lintian"
 lint=0

@@ -3,12 +3,15 @@
 // and free with versions that forward to glibc's allocator unless told to
 // fail.  The memory checkers replace the allocator themselves (and the
 // injector would then do nothing), so it is built and run without them.
+#include <errno.h>
 #include <malloc.h>
 #include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <tovan.h>
@@ -42,6 +45,7 @@ struct Injector {
     unsigned live_count = 0;
     unsigned bad_frees = 0;
 
+    // An injected failure sets errno as glibc's allocator does.
     bool should_fail() {
         if (!armed)
             return false;
@@ -50,6 +54,7 @@ struct Injector {
             return false;
         ++injected;
         ++injected_total;
+        errno = ENOMEM;
         return true;
     }
     void obtained(void *p) {
@@ -400,6 +405,41 @@ TEST(MemMallocExAllocation, EveryAllocationCanFail) {
                 }
     EXPECT_GT(injected, 0u);
     printf("MemMallocEx: %u allocation failures injected\n", injected);
+}
+
+// A failed request leaves errno as the allocator set it, for the caller to
+// report: nothing the library does after the failure may overwrite it.  The
+// first two requests are more than any allocator gives, so glibc's own
+// refusal is seen too; the others fail by injection.
+TEST(Allocation, FailureLeavesENOMEM) {
+    void *held = malloc(16);
+    char *out = nullptr;
+    volatile size_t too_much = PTRDIFF_MAX;  // read at run time: gcc warns of a constant
+    const struct {
+        const char *call;
+        bool injected;
+        std::function<void *()> run;
+    } cases[] = {
+        {"MemMallocEx new, too much", false, [&] { return MemMallocEx(nullptr, too_much, nullptr, 0, 1); }},
+        {"MemMallocEx resize, too much", false, [&] { return MemMallocEx(held, too_much, nullptr, 0, 0); }},
+        {"MemMallocEx new", true, [&] { return MemMallocEx(nullptr, 32, nullptr, 0, 1); }},
+        {"MemMallocEx resize", true, [&] { return MemMallocEx(held, 32, nullptr, 0, 0); }},
+        {"MemMallocEx resize to 0", true, [&] { return MemMallocEx(held, 0, nullptr, 0, 0); }},
+        {"asprintf", true, [&] { return asprintf(&out, "%s-%d", "text", 42) < 0 ? nullptr : out; }},
+        {"asprintf, long text", true, [&] { return asprintf(&out, "%3000d", 7) < 0 ? nullptr : out; }},
+    };
+    for (const auto &c : cases) {
+        // Armed either way, to count what is released; only injection fails.
+        arm(c.injected ? 1 : forever, c.injected ? forever : 1, held);
+        errno = 0;
+        void *p = c.run();
+        const int error = errno;
+        disarm();
+        EXPECT_EQ(p, nullptr) << c.call;
+        EXPECT_EQ(error, ENOMEM) << c.call << ": " << strerror(error);
+        EXPECT_EQ(inject.frees, 0u) << c.call;
+    }
+    free(held);
 }
 
 class InjectedSomething : public ::testing::Environment {

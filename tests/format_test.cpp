@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <dlfcn.h>
+#include <errno.h>
+#include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -125,6 +128,46 @@ TEST(Vstrcatf, FormatterFailureLeavesTheStringAsItWas) {
     EXPECT_STREQ(line, "");
     EXPECT_EQ(total, SIZE_MAX);
 }
+
+// A width past INT_MAX is refused as the format is read, with EOVERFLOW; a
+// text that only grows past INT_MAX would take seconds to find out.  gcc sees
+// the overflow in a literal and refuses the call, hence a format variable.
+const char *const volatile too_wide = "x%2147483648d";
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+
+// The library sets no error of its own, but what the formatter left in errno
+// is the caller's to read: nothing after the failure may overwrite it.
+TEST(Formatters, FailureLeavesTheFormattersErrno) {
+    const auto lib_asprintf = support::library_asprintf();
+    support::LocaleScope scope("C");
+    char buf[16];
+    char *out = nullptr;
+    const struct {
+        const char *call;
+        int error;
+        std::function<void()> run;
+    } cases[] = {
+        {"vstrcatf %ls", EILSEQ, [&] { support::append(buf, sizeof buf, nullptr, "%ls", unencodable); }},
+        {"strprintf %ls", EILSEQ, [&] { strprintf(buf, sizeof buf, nullptr, "%ls", unencodable); }},
+        {"measure %ls", EILSEQ, [&] { support::append(nullptr, 0, nullptr, "%ls", unencodable); }},
+        {"asprintf %ls", EILSEQ, [&] { lib_asprintf(&out, "%ls", unencodable); }},
+        {"vstrcatf width", EOVERFLOW, [&] { support::append(buf, sizeof buf, nullptr, too_wide, 1); }},
+        {"strprintf width", EOVERFLOW, [&] { strprintf(buf, sizeof buf, nullptr, too_wide, 1); }},
+        {"measure width", EOVERFLOW, [&] { support::append(nullptr, 0, nullptr, too_wide, 1); }},
+        {"asprintf width", EOVERFLOW, [&] { lib_asprintf(&out, too_wide, 1); }},
+    };
+    for (const auto &c : cases) {
+        strcpy(buf, "abc");
+        errno = 0;
+        c.run();
+        EXPECT_EQ(errno, c.error) << c.call << ": " << strerror(errno);
+        EXPECT_EQ(out, nullptr) << c.call;
+    }
+}
+
+#pragma GCC diagnostic pop
 
 TEST(Asprintf, IsTheLibrarysOwn) {
     if (support::sanitized)
