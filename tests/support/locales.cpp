@@ -37,6 +37,7 @@ constexpr Generated generated[] = {
     {nbsp_space, "nbsp_space", "ISO-8859-15", true},
     {last_space, "last_space", "ISO-8859-1", true},
     {controls_space, "controls_space", "ISO-8859-1", true},
+    {del_space, "del_space", "ISO-8859-1", true},
     {many_spaces, "many_spaces", "ISO-8859-15", true},
     {quarter_spaces, "quarter_spaces", "ISO-8859-1", true},
     {odd_case, "odd_case_no_vt", "ISO-8859-1", true},

@@ -29,6 +29,8 @@ inline constexpr const char *nbsp_space = "nbsp_space";
 inline constexpr const char *last_space = "last_space";
 // The C locale, but the space is not whitespace: 9 to 13 alone are.
 inline constexpr const char *controls_space = "controls_space";
+// The C locale, and DEL (0x7F) is whitespace as well.
+inline constexpr const char *del_space = "del_space";
 // Thirteen whitespace bytes, seven of them above 0x80.
 inline constexpr const char *many_spaces = "many_spaces";
 // Eight whitespace bytes, two in each quarter of 0-255 (tab, space, 0x60,
@@ -54,7 +56,7 @@ inline constexpr const char *x_lower_nul = "x_lower_nul";
 
 // Every locale the behaviour is checked in.
 inline constexpr const char *all_locales[] = {
-    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, last_space, controls_space, many_spaces, quarter_spaces, odd_case,
+    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, last_space, controls_space, del_space, many_spaces, quarter_spaces, odd_case,
     ascii_extras, nul_space, nul_nbsp_space, no_space, nul_case, x_lower_nul,
 };
 
