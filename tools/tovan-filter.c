@@ -26,7 +26,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <tovan.h>
@@ -133,15 +132,15 @@ static int finish(int status) {
 static int is_wildcard(char c) { return c == '*' || c == '?'; }
 
 /* Whether every byte that the matcher's head takes for one of the run's
- * (equal upper case) is one that strncasecmp() takes for it too, so that
- * stristrn() finds the run wherever the head matched it.  Not so in a locale
+ * (an equal upper case) is one that stristrn() takes for it too, so that the
+ * search finds the run wherever the head matched it.  Not so in a locale
  * whose case tables are no inverse of each other. */
 static int head_run_searchable(const char *run, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-        const unsigned char h = (unsigned char)run[i];
+        const char self[2] = {run[i], '\0'};
         for (int b = 1; b < 256; ++b) {
-            const char pair[2] = {(char)b, '\0'}, self[2] = {(char)h, '\0'};
-            if (toupper(b) == toupper(h) && strncasecmp(pair, self, 1) != 0)
+            const char other[2] = {(char)b, '\0'};
+            if (toupper(b) == toupper((unsigned char)run[i]) && stristrn(other, self, 1) != other)
                 return 0;
         }
     }
