@@ -50,6 +50,8 @@ struct pattern {
      * finds it, NUL-terminated; NULL when the pattern has none usable. */
     char *literal;
     size_t literal_length;
+    /* The pattern is stars, the literal, stars: a line that holds it fits. */
+    int contains_only;
     /* Where stristrn() found the literal last, for the multi-pattern search;
      * NULL when it is stale. */
     const char *next;
@@ -187,6 +189,7 @@ static size_t analyse(struct pattern *p) {
     }
     p->literal = best ? strndup(best, best_length) : NULL;
     p->literal_length = best_length;
+    p->contains_only = segments == 1 && p->text[0] == '*' && s[-1] == '*' && !strchr(p->text, '?');
     p->next = NULL;
     return segments;
 }
@@ -227,8 +230,9 @@ struct input {
     int done;         /* nothing more to learn from this input */
 };
 
-/* A line kept: counted, or printed as the options say. */
-static void keep(struct input *in, const char *text) {
+/* A line kept, its text of length bytes: counted, or printed as the
+ * options say. */
+static void keep(struct input *in, const char *text, size_t length) {
     const struct options *o = in->o;
     ++in->kept;
     if (o->quiet) {
@@ -252,7 +256,7 @@ static void keep(struct input *in, const char *text) {
             printf("%s:", in->name);
         if (o->number)
             printf("%ju:", in->number);
-        fputs(text, stdout);
+        fwrite(text, 1, length, stdout);
         putchar('\n');
     }
     note_write_error();
@@ -268,15 +272,26 @@ static int fits(const struct options *o, const char *text) {
 }
 
 /* Matches the line [start, end) as its own C string, trimmed as chopspace()
- * trims; *end (the next line's first byte) is borrowed for the terminator. */
-static void one_line(struct input *in, char *start, char *end, int known_unfit) {
+ * trims; *end (the next line's first byte) is borrowed for the terminator.
+ * found, if not NULL, is where the search found by's literal, the first
+ * place of it at or after the line's start. */
+static void one_line(struct input *in, char *start, char *end, int known_unfit, const struct pattern *by,
+                     const char *found) {
     ++in->number;
     const char saved = *end;
     *end = '\0';
     char *text = chopspace(start);
-    const int fit = known_unfit ? 0 : fits(in->o, text);
+    const size_t length = strlen(text);
+    int fit;
+    if (known_unfit)
+        fit = 0;
+    else if (by && by->contains_only && found >= text && found + by->literal_length <= text + length)
+        /* Within the text the first place found is the matcher's too. */
+        fit = 1;
+    else
+        fit = fits(in->o, text);
     if (fit != in->o->invert)
-        keep(in, text);
+        keep(in, text, length);
     *end = saved;
 }
 
@@ -299,7 +314,7 @@ static void unfit_lines(struct input *in, char *p, char *end) {
     while (p < end && !in->done) {
         char *nl = memchr(p, '\n', (size_t)(end - p));
         char *next = nl ? nl + 1 : end;
-        one_line(in, p, next, 1);
+        one_line(in, p, next, 1, NULL, NULL);
         p = next;
     }
 }
@@ -326,8 +341,8 @@ static const char *find_literal(const struct pattern *p, const char *pos, const 
 }
 
 /* The nearest place at or after pos where any pattern's literal is found,
- * or lim. */
-static char *next_candidate(struct options *o, char *pos, char *lim, int has_nul) {
+ * or lim; *by is the pattern whose it is. */
+static char *next_candidate(struct options *o, char *pos, char *lim, int has_nul, const struct pattern **by) {
     const char *best = lim;
     for (size_t i = 0; i < o->pattern_count; ++i) {
         struct pattern *p = &o->patterns[i];
@@ -336,8 +351,10 @@ static char *next_candidate(struct options *o, char *pos, char *lim, int has_nul
             if (!p->next)
                 p->next = lim;
         }
-        if (p->next < best)
+        if (p->next < best) {
             best = p->next;
+            *by = p;
+        }
     }
     return pos + (best - pos);
 }
@@ -359,11 +376,12 @@ static void block(struct input *in, char *buf, char *lim) {
         if (!o->prefilter) {
             char *nl = memchr(pos, '\n', (size_t)(lim - pos));
             char *next = nl ? nl + 1 : lim;
-            one_line(in, pos, next, 0);
+            one_line(in, pos, next, 0, NULL, NULL);
             pos = next;
             continue;
         }
-        char *q = next_candidate(o, pos, lim, has_nul);
+        const struct pattern *by = NULL;
+        char *q = next_candidate(o, pos, lim, has_nul, &by);
         if (q == lim) {
             unfit_lines(in, pos, lim);
             break;
@@ -374,7 +392,7 @@ static void block(struct input *in, char *buf, char *lim) {
         char *end = nl ? nl + 1 : lim;
         unfit_lines(in, pos, start);
         if (!in->done)
-            one_line(in, start, end, 0);
+            one_line(in, start, end, 0, by, q);
         pos = end;
     }
     *lim = saved;
@@ -443,7 +461,7 @@ static void add_pattern(struct options *o, const char *text) {
         exit(2);
     }
     o->patterns = more;
-    o->patterns[o->pattern_count++] = (struct pattern){text, NULL, 0, NULL};
+    o->patterns[o->pattern_count++] = (struct pattern){text, NULL, 0, 0, NULL};
 }
 
 int main(int argc, char **argv) {

@@ -276,6 +276,10 @@ TEST(FilterAgreesWithTheMatcher, OnShortLines) {
                     from = input.substr(line, input.find('\n', line) - line);
                 patterns.push_back(g.pattern(from));
             }
+            // Stars around one literal: a line holding it fits, unless it
+            // lies in the whitespace that trimming takes off.
+            if (round % 5 == 4)
+                patterns[0] = std::string(1 + g.below(2), '*') + g.text(4) + "*";
             compare(locale, input, patterns, round % 2 == 1, "round " + std::to_string(round));
         }
     }
