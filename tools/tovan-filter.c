@@ -84,7 +84,9 @@ static void note_write_error(void) {
 }
 
 static void usage(FILE *to) {
-    fprintf(to, "Usage: %s [OPTION...] PATTERN [FILE...]\n", program);
+    fprintf(to, "Usage: %s [OPTION...] PATTERN [FILE...]\n"
+                "   or: %s [OPTION...] -e PATTERN [-e PATTERN...] [FILE...]\n",
+            program, program);
 }
 
 static void help(void) {
