@@ -8,13 +8,14 @@
 # each command's median time and the median of its per-round ratio to grep.
 # Output goes to a file, not /dev/null, which grep would take as -q.
 # Usage: filter.sh PATH-TO-tovan-filter [WORK-DIR [ROUNDS [CPU]]]
+# TOVAN_BENCH_BYTES sets the inputs' size instead (a smoke run's, say).
 set -euo pipefail
 set -f # the patterns are for the commands, not the shell
 filter=$(realpath "$1")
 work=${2:-${TMPDIR:-/tmp}/tovan-filter-bench}
 rounds=${3:-11}
 cpu=${4:-2}
-size=$((200 * 1000 * 1000))
+size=${TOVAN_BENCH_BYTES:-$((200 * 1000 * 1000))}
 mkdir -p "$work"
 cd "$work"
 
@@ -30,11 +31,12 @@ fill() {
 if [ ! -s text.txt ]; then
   find /usr/share/doc -type f -print0 | sort -z |
     while IFS= read -r -d '' f; do
-      case $f in *.gz) zcat -- "$f" 2> /dev/null || true ;; *) cat -- "$f" ;; esac
+      # A package may be installed or removed meanwhile: what is gone is skipped.
+      case $f in *.gz) zcat -- "$f" 2> /dev/null || true ;; *) cat -- "$f" 2> /dev/null || true ;; esac
     done | tr -d '\0' | iconv -c -f UTF-8 -t UTF-8 | fill text.txt
 fi
 if [ ! -s names.txt ]; then
-  find / -xdev \( -path /proc -o -path /sys -o -path "$work" \) -prune -o -print 2> /dev/null |
+  { find / -xdev \( -path /proc -o -path /sys -o -path "$work" \) -prune -o -print 2> /dev/null || true; } |
     fill names.txt
 fi
 
