@@ -466,6 +466,15 @@ static void add_pattern(struct options *o, const char *text) {
     o->patterns[o->pattern_count++] = (struct pattern){text, NULL, 0, 0, NULL};
 }
 
+/* Releases what the patterns hold and passes status on: every way out of
+ * main() goes through it, so that leak checkers see a clean exit. */
+static int release(struct options *o, int status) {
+    for (size_t k = 0; k < o->pattern_count; ++k)
+        free(o->patterns[k].literal);
+    free(o->patterns);
+    return status;
+}
+
 int main(int argc, char **argv) {
     /* Case and whitespace follow LC_ALL / LC_CTYPE; a locale that is not
      * installed leaves the C locale, as other commands do, silently. */
@@ -505,15 +514,15 @@ int main(int argc, char **argv) {
         case 'h': names = 0; break;
         case 'a': o.text = 1; break;
         case 'e': add_pattern(&o, optarg); break;
-        case opt_help: help(); return finish(0);
+        case opt_help: help(); return release(&o, finish(0));
         case opt_version:
             printf("%s %s\n", program, TOVAN_VERSION);
-            return finish(0);
+            return release(&o, finish(0));
         case ':':
             fprintf(stderr, "%s: option '%s' needs a pattern\n", program,
                     strncmp(argv[optind - 1], "--", 2) == 0 ? argv[optind - 1] : "-e");
             usage(stderr);
-            return 2;
+            return release(&o, 2);
         default:
             /* optopt is 0 for an unknown long option, and the value of a
              * known one that was given an argument it does not take. */
@@ -524,7 +533,7 @@ int main(int argc, char **argv) {
             else
                 fprintf(stderr, "%s: unknown option '-%c'\n", program, optopt);
             usage(stderr);
-            return 2;
+            return release(&o, 2);
         }
     }
     int i = optind;
@@ -532,7 +541,7 @@ int main(int argc, char **argv) {
         if (i == argc) {
             fprintf(stderr, "%s: no pattern given\n", program);
             usage(stderr);
-            return 2;
+            return release(&o, 2);
         }
         add_pattern(&o, argv[i++]);
     }
@@ -544,7 +553,7 @@ int main(int argc, char **argv) {
                     "%s: pattern '%s' has %zu literal runs after wildcards; "
                     "the limit is %d\n",
                     program, o.patterns[k].text, segments, max_star_segments);
-            return 2;
+            return release(&o, 2);
         }
         o.prefilter &= o.patterns[k].literal != NULL;
     }
@@ -569,10 +578,5 @@ int main(int argc, char **argv) {
             close(fd);
     }
     free(b.data);
-    for (size_t k = 0; k < o.pattern_count; ++k)
-        free(o.patterns[k].literal);
-    free(o.patterns);
-    if (quit)
-        return finish(0);
-    return finish(failed ? 2 : kept ? 0 : 1);
+    return release(&o, finish(quit ? 0 : failed ? 2 : kept ? 0 : 1));
 }
