@@ -106,6 +106,7 @@ static void help(void) {
           "  -H, --with-filename       print the file name with each line\n"
           "  -h, --no-filename         never print file names\n"
           "  -a, --text                print lines of input holding NUL bytes too\n"
+          "  -i, --ignore-case         accepted: case is always ignored\n"
           "      --help                show this help and exit\n"
           "      --version             show the version and exit\n"
           "\n"
@@ -492,11 +493,12 @@ int main(int argc, char **argv) {
         {"no-filename", no_argument, NULL, 'h'},
         {"regexp", required_argument, NULL, 'e'},
         {"text", no_argument, NULL, 'a'},
+        {"ignore-case", no_argument, NULL, 'i'},
         {"help", no_argument, NULL, opt_help},
         {"version", no_argument, NULL, opt_version},
         {NULL, 0, NULL, 0},
     };
-    static const char shorts[] = ":cnvqlHhe:a";
+    static const char shorts[] = ":cnvqlHhe:ai";
     struct options o = {0};
     int names = -1; /* -H 1, -h 0, else by the number of files */
     opterr = 0;
@@ -513,6 +515,7 @@ int main(int argc, char **argv) {
         case 'H': names = 1; break;
         case 'h': names = 0; break;
         case 'a': o.text = 1; break;
+        case 'i': break; /* case is always ignored; grep users say so anyway */
         case 'e': add_pattern(&o, optarg); break;
         case opt_help: help(); return release(&o, finish(0));
         case opt_version:

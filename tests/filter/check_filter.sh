@@ -78,6 +78,7 @@ check "-n per file"              0 'a.md:2:README.MD\nb.txt:1:report.txt'       
 check "options after the pattern" 0 '2'                             '' '' -- '*.md' -c a.md
 check "options after the files"  0 'a.md:2\nb.txt:0'                '' '' -- '*.md' a.md b.txt -c
 check "-- ends the options"      2 '' '^tovan-filter: -c: No such file or directory$' '' -- '*.md' -- -c
+check "-i changes nothing"        0 'Report Final.TXT\nreport.TXT' '' "$lines" -- -i --ignore-case 'report*.txt'
 check "long options"             0 '2'                              '' "$lines" -- --count --invert-match '*.md'
 check "--line-number"            0 '2:notes.md'                     '' "$lines" -- --line-number '*.md'
 check "-h: no file names"        0 'notes.md\nREADME.MD\nreport.txt' '' '' -- -h '*.*' a.md b.txt
@@ -121,7 +122,7 @@ check "15 runs with -v too"      2 '' 'has 15 literal runs'         'x\n' -- -v 
 check "runs of the head are free" 0 'a b cxxxxxxxxxxxxxx'          '' 'a b cxxxxxxxxxxxxxx\n' -- "a b c$runs14*"
 check "--help"                   0 "$("$filter" --help)" '' '' -- --help
 grep -q '^Usage: tovan-filter ' stdout.txt || fail "--help: no usage line"
-for option in -c -n -v -q -l -H -h -e -a --count --line-number --invert-match --quiet --files-with-matches \
+for option in -c -n -v -q -l -H -h -e -a -i --ignore-case --count --line-number --invert-match --quiet --files-with-matches \
   --with-filename --no-filename --regexp --text --help --version; do
   grep -q -- "$option\\b" stdout.txt || fail "--help does not tell of $option"
 done
