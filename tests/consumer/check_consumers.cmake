@@ -8,7 +8,8 @@
 #              from the prefix (installed), or the source tree through
 #              add_subdirectory (subdir) or FetchContent (fetched); with the
 #              compilers CC and CXX, Debug and Release;
-#  uninstall:  the uninstall target removes every file the install made.
+#  uninstall:  the uninstall target removes every file and directory the
+#              install made.
 # Each program is built with an embedder's strict warnings as errors, must
 # link the kind of library built (SHARED) and prints its result.
 # Usage: cmake -DSTEP=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DSHARED=ON|OFF
@@ -118,9 +119,9 @@ elseif(STEP STREQUAL "cmake")
 
 elseif(STEP STREQUAL "uninstall")
   run(${CMAKE_COMMAND} --build "${BUILD_DIR}" --target uninstall)
-  file(GLOB_RECURSE left "${prefix}/*")
-  if(left)
-    message(FATAL_ERROR "uninstall left: ${left}")
+  file(GLOB_RECURSE left LIST_DIRECTORIES true "${prefix}/*")
+  if(left OR EXISTS "${prefix}")
+    message(FATAL_ERROR "uninstall left: ${prefix} ${left}")
   endif()
   foreach(record IN LISTS records)
     file(REMOVE "${record}")
