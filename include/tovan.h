@@ -81,9 +81,10 @@ int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...)
  * off) where <stdio.h> declares asprintf (_GNU_SOURCE, which g++ and clang++
  * always define) goes to glibc's __asprintf_chk whatever the program links:
  * gcc inlines glibc's wrapper, and clang compiling C expands glibc's macro.
- * clang++ has neither, so its calls stay here.  Every other call binds to
- * the first asprintf in the dynamic linker's search order: this one in a
- * program linked with -ltovan.
+ * clang++ has neither, so its calls stay here.  Every other call in a
+ * program linked with -ltovan binds to this one.  Calls from other
+ * libraries stay with glibc's: this one is exported under the version
+ * TOVAN_1.0, and they were linked against glibc's own version.
  *
  * The name is in parentheses so that glibc's function-like macro of the
  * same name cannot expand this declaration. */
