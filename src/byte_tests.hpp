@@ -118,7 +118,7 @@ struct SkipTest {
         return in;
     }
 #endif
-    __m128i stop[Slots > 0 ? Slots : 1];
+    __m128i stop[Slots > 0 ? static_cast<size_t>(Slots) : 1];
 };
 
 // Every byte but the up to three members of a set (unused slots repeat one).
