@@ -191,23 +191,31 @@ inline const char *scan_set(const char *s, const unsigned char *set, int n) {
     return m.pair() ? scan_members<Outside, true>(s, m) : scan_members<Outside, false>(s, m);
 }
 
-// The first position at or after s whose byte is in `first` and whose next
-// byte is in `second`, or the terminator.  The next block is read only when
-// this one holds no terminator, so the scan stays in the string's pages.
-TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &first,
-                                                const Members &second) {
-    const __m128i zero = _mm_setzero_si128();
-    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
-    const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
-    unsigned counted = ~0u << off;  // lanes before s are not the string's
-    for (__m128i v = _mm_load_si128(p);; ++p, counted = ~0u) {
+// The first position at or after s whose byte is in `first` and whose byte
+// k (1 or more) on is in `second`, or nullptr when the string ends first;
+// the k bytes from s on must be the string's.  The scan leads with the
+// byte k on, in aligned blocks, so it reads no block past the one with the
+// terminator, and looks back k bytes for the first; a look back may reach
+// up to 15 bytes before s, which the caller's string must hold (it has
+// passed the first loop's bytes).
+TOVAN_BLOCK_READS inline const char *scan_apart(const char *s, const Members &first, const Members &second,
+                                                size_t k) {
+    assert(k >= 1);
+    const char *lead = s + k;
+    const uintptr_t off = reinterpret_cast<uintptr_t>(lead) & 15;
+    const __m128i *p = reinterpret_cast<const __m128i *>(lead - off);
+    unsigned counted = ~0u << off;  // lanes before lead stand for places before s
+    for (;; ++p, counted = ~0u) {
+        const __m128i v = _mm_load_si128(p);
+        const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(p) - k));
         const unsigned nul = zero_lanes(v) & counted;
-        const __m128i next = nul ? zero : _mm_load_si128(p + 1);
-        const __m128i after = _mm_or_si128(_mm_srli_si128(v, 1), _mm_slli_si128(next, 15));
-        const unsigned hits = (zero_lanes(_mm_or_si128(first.in(v), second.in(after))) & counted) | nul;
+        unsigned hits = zero_lanes(_mm_or_si128(second.in(v), first.in(back))) & counted;
+        if (nul)
+            hits &= (nul & (0u - nul)) - 1;
         if (hits)
-            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
-        v = next;
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits) - k;
+        if (nul)
+            return nullptr;
     }
 }
 

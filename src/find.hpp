@@ -8,6 +8,7 @@
 
 #include <assert.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "locale_tables.hpp"
 #include "scan.hpp"
@@ -28,6 +29,55 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
     }
     return true;
 }
+
+// same_prefix(), telling on failure how many bytes it compared.
+inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n, size_t &compared) {
+    for (size_t i = 0; i < n; ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            compared = i + 1;
+            return false;
+        }
+        if (!a[i] || !b[i])
+            return true;
+    }
+    return true;
+}
+
+// What the candidate scan may spend on comparing: a few KiB, and twice the
+// bytes it has passed, each candidate counted as the bytes it compared and
+// as many again as the scan's restart costs.  Past that, the rest of the
+// haystack goes to a scan that is linear whatever the needle.  The first
+// loop spends from the allowance alone, being short.
+constexpr size_t candidate_allowance = 4096;
+constexpr size_t candidate_restart = 16;
+
+class Budget {
+public:
+    explicit Budget(const char *start) : start_(start) {}
+    // Counts a failed candidate at `at`; true, once, when the scan should
+    // hand over.
+    bool spend(const char *at, size_t compared) {
+        if (spent_ == SIZE_MAX)
+            return false;
+        spent_ += compared + candidate_restart;
+        if (spent_ <= candidate_allowance + 2 * static_cast<size_t>(at - start_))
+            return false;
+        spent_ = SIZE_MAX;
+        return true;
+    }
+
+private:
+    const char *start_;
+    size_t spent_ = 0;  // SIZE_MAX once handed over
+};
+
+// The first place from s on where the needle is found, for a candidate scan
+// that has spent its budget: in linear time where the tables allow (only
+// the terminator lowers as the terminator does), or nullptr with *declined
+// set where they do not, and the caller's scan goes on unbounded.  n >= 1.
+__attribute__((noinline)) const char *find_needle_linear(const CaseTable &upper, const CaseTable &lower,
+                                                         const char *s, const char *needle, size_t n,
+                                                         bool &declined);
 
 // Moves s to the first byte from s on that is the terminator or has the
 // capital want, and returns true; or returns false, with s at least `limit`
@@ -64,36 +114,34 @@ __attribute__((noinline)) const char *find_needle_vector(const CaseTable &upper,
 //
 // A haystack that ends within plain_scan_bytes (a word, a name, most lines)
 // takes the plain loop alone: the vector filters cost more to derive and
-// confirm than the loop does in all.  Past it, Vectors takes them where the
-// build has them; the matcher does without, since its literal runs are
-// searched for in names and words.
-template <bool Vectors>
-inline const char *find_needle_from(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                                    const char *needle, size_t n) {
+// confirm than the loop does in all.  Past it, the vector filters where the
+// build has them.  Whichever scan finds the candidates, they may cost no
+// more than their Budget: a needle that agrees with the haystack far into
+// itself at many places hands the rest to find_needle_linear().
+inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
+                               const char *needle, size_t n) {
     assert(*haystack && *needle);
     const int want = upper(*needle);
     const char *s = haystack;
+    size_t spent = 0, compared;
     for (; to_candidate(upper, want, s, haystack, plain_scan_bytes); ++s) {
         if (!*s)
             return nullptr;
-        if (same_prefix(lower.get(), s, needle, n))
+        if (same_prefix(lower.get(), s, needle, n, compared))
             return s;
+        if ((spent += compared) > candidate_allowance) {
+            bool declined = false;
+            const char *at = find_needle_linear(upper, lower.get(), s + 1, needle, n, declined);
+            if (!declined)
+                return at;
+            spent = 0;
+        }
     }
 #if TOVAN_SSE2 && defined(__GLIBC__)
-    if (Vectors && *s && !plain_loops_only())
+    if (*s && !plain_loops_only())
         return find_needle_vector(upper, lower, s, needle, n);
 #endif
     return find_needle_long(upper, lower, s, needle, n);
-}
-
-inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                               const char *needle, size_t n) {
-    return find_needle_from<true>(upper, lower, haystack, needle, n);
-}
-
-inline const char *find_needle_plain(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                                     const char *needle, size_t n) {
-    return find_needle_from<false>(upper, lower, haystack, needle, n);
 }
 
 }  // namespace tovan
