@@ -79,6 +79,13 @@ __attribute__((noinline)) const char *find_needle_linear(const CaseTable &upper,
                                                          const char *s, const char *needle, size_t n,
                                                          bool &declined);
 
+// find_needle() from s on, once its first loop has spent the allowance:
+// the vector filters may still pass the rest at their speed, with a budget
+// of their own; else the linear scan.
+__attribute__((noinline)) const char *find_needle_costly(const CaseTable &upper, LazyLower &lower,
+                                                         const char *haystack, const char *s,
+                                                         const char *needle, size_t n);
+
 // Moves s to the first byte from s on that is the terminator or has the
 // capital want, and returns true; or returns false, with s at least `limit`
 // bytes past start, if it gets that far first.  The limit is asked once
@@ -95,7 +102,8 @@ inline bool to_candidate(const CaseTable &upper, int want, const char *&s, const
     return false;
 }
 
-// find_needle() past its first plain_scan_bytes, from s on.
+// find_needle() past its first plain_scan_bytes, from s on: candidates by
+// capital alone, for any table and build.
 __attribute__((noinline)) const char *find_needle_long(const CaseTable &upper, LazyLower &lower,
                                                        const char *s, const char *needle, size_t n);
 
@@ -129,13 +137,8 @@ inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const c
             return nullptr;
         if (same_prefix(lower.get(), s, needle, n, compared))
             return s;
-        if ((spent += compared) > candidate_allowance) {
-            bool declined = false;
-            const char *at = find_needle_linear(upper, lower.get(), s + 1, needle, n, declined);
-            if (!declined)
-                return at;
-            spent = 0;
-        }
+        if ((spent += compared) > candidate_allowance)
+            return find_needle_costly(upper, lower, haystack, s + 1, needle, n);
     }
 #if TOVAN_SSE2 && defined(__GLIBC__)
     if (*s && !plain_loops_only())

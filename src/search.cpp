@@ -88,7 +88,22 @@ const char *tovan::find_needle_linear(const CaseTable &upper, const CaseTable &l
     return tovan::two_way(lower, s, needle, m, [&upper, want](const char *at) { return upper(*at) == want; });
 }
 
-// Candidates by capital alone, each compared: for any table and build.
+const char *tovan::find_needle_costly(const CaseTable &upper, LazyLower &lazy, const char *haystack,
+                                      const char *s, const char *needle, size_t n) {
+    if (!*s)
+        return nullptr;
+#if TOVAN_SSE2 && defined(__GLIBC__)
+    // The filters look back up to 31 bytes before where they start.
+    if (s - haystack >= 32 && !tovan::plain_loops_only())
+        return find_needle_vector(upper, lazy, s, needle, n);
+#else
+    (void)haystack;
+#endif
+    bool declined = false;
+    const char *at = find_needle_linear(upper, lazy.get(), s, needle, n, declined);
+    return declined ? find_needle_long(upper, lazy, s, needle, n) : at;
+}
+
 const char *tovan::find_needle_long(const CaseTable &upper, LazyLower &lazy, const char *s,
                                     const char *needle, size_t n) {
     assert(*needle);
@@ -223,6 +238,63 @@ namespace {
 
 using tovan::InPair;
 
+// Whether the filters take AVX2: asked once the vector part of a call has
+// passed its first few hundred bytes, where a short haystack would pay the
+// question and the switch for little.
+class Width {
+public:
+    explicit Width(const char *start) : from_(start + 512) {}
+    // The 16-byte blocks to scan from s before asking; 0 once it is time.
+    size_t narrow_blocks(const char *s) const {
+        return asked_ || s >= from_ ? 0 : static_cast<size_t>(from_ - s) / 16 + 1;
+    }
+    bool wide() {
+        if (!asked_) {
+            wide_ = tovan::wide_scans();
+            asked_ = true;
+        }
+        return wide_;
+    }
+
+private:
+    const char *from_;
+    bool asked_ = false, wide_ = false;
+};
+
+// scan_ahead(), with AVX2 once the haystack has proved long.
+template <class First, class Second>
+const char *ahead_scan(Width &width, const char *s, const First &first, const Second &second, size_t ahead) {
+    if (const size_t blocks = width.narrow_blocks(s)) {
+        const char *rest = nullptr;
+        if (const char *at = tovan::scan_ahead(s, first, second, ahead, blocks, &rest))
+            return at;
+        s = rest;
+    }
+#if TOVAN_AVX2
+    if (width.wide())
+        return tovan::scan_ahead_avx2(s, first, second, ahead);
+#endif
+    return tovan::scan_ahead(s, first, second, ahead);
+}
+
+// scan_apart(), likewise.
+const char *apart_scan(Width &width, const char *s, const tovan::Members &first, const tovan::Members &second,
+                       size_t k) {
+    if (const size_t blocks = width.narrow_blocks(s)) {
+        const char *rest = nullptr;
+        if (const char *at = tovan::scan_apart(s, first, second, k, blocks, &rest))
+            return at;
+        if (!rest)
+            return nullptr;  // the terminator
+        s = rest;
+    }
+#if TOVAN_AVX2
+    if (width.wide())
+        return tovan::scan_apart_avx2(s, first, second, k);
+#endif
+    return tovan::scan_apart(s, first, second, k);
+}
+
 // How search_ahead() treats bytes from 0x80 up: as candidates not yet
 // looked into, as candidates for good (some can be in a set), or not at all.
 enum class High { unasked, kept, dropped };
@@ -237,13 +309,14 @@ enum class High { unasked, kept, dropped };
 // of those bytes, and the question costs 64 loads.
 template <High H>
 const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
-                         size_t n, size_t ahead, unsigned bit0, unsigned bit1, tovan::Budget &budget) {
+                         size_t n, size_t ahead, unsigned bit0, unsigned bit1, tovan::Budget &budget,
+                         Width &width) {
     constexpr bool high = H != High::dropped;
     const int first = upper(needle[0]), last = lower(needle[ahead]);
     const InPair<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
     const InPair<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
     for (;; ++s) {
-        s = tovan::scan_ahead(s, by_first, by_last, ahead);
+        s = ahead_scan(width, s, by_first, by_last, ahead);
         if (!*s)
             return nullptr;
         size_t compared = 0;
@@ -258,8 +331,8 @@ const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const c
             if (tovan::byte(*s) < 0x80)
                 continue;
             if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
-                return search_ahead<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, budget);
-            return search_ahead<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, budget);
+                return search_ahead<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, budget, width);
+            return search_ahead<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, budget, width);
         }
     }
 }
@@ -274,8 +347,9 @@ const char *search_apart(const CaseTable &upper, const CaseTable &lower, const c
     if (strnlen(s, k) < k)
         return nullptr;
     tovan::Budget budget(s);
+    Width width(s);
     for (;; ++s) {
-        s = tovan::scan_apart(s, first, second, k);
+        s = apart_scan(width, s, first, second, k);
         if (!s)
             return nullptr;
         size_t compared;
@@ -345,7 +419,8 @@ const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, c
     if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 && usual_pair(upper, want, bit0) &&
         usual_pair(lower, other, bit1)) {
         Budget budget(haystack);
-        return search_ahead<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, budget);
+        Width width(haystack);
+        return search_ahead<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, budget, width);
     }
     unsigned char firsts[8], seconds[8];
     const int n0 = tovan::same_mapping(upper, want).list(firsts, 8);
