@@ -21,6 +21,13 @@ namespace {
 using reference::libc_equal;
 using support::offset;
 
+std::string repeat_of(const std::string &s, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
 struct CharCase {
     const char *locale;
     const char *s;
@@ -330,7 +337,7 @@ TEST(Stristrn, FindsOccurrencesAtEveryOffsetOfALongHaystack) {
 // at an inaccessible page.  Long needles over small alphabets are where
 // a linear scan and a candidate scan part if either is wrong.
 TEST(Stristrn, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
-    static const char bytes[] = "aAbB \n\xE9\xC9iI\xDD\xFD\xF2\xF3\xD3Xx@^";
+    static const char bytes[] = "aAbBcC \n\xE9\xC9iI\xA9\xB9\xDD\xFD\xF2\xF3\xD3Xx@^";
     const int trials = support::under_valgrind() ? 4 : 60;
     std::mt19937 rng(18);
     support::GuardedPage page, needle_page;
@@ -371,7 +378,7 @@ TEST(Stristrn, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
             else if (shape == 1 && trial % 2)
                 from = seam - std::min(seam, rng() % (want + 1));
             else if (shape == 2)
-                from = len - std::min(len, rng() % (2 * want + 100));
+                from = len - std::min(len, 1 + rng() % (2 * want + 100));
             std::string needle = hay.substr(from, want);
             if (shape == 3) {
                 const size_t r = 1 + rng() % (trial % 2 ? 1 + len / 2 / unit.size() : 8);
@@ -400,6 +407,17 @@ TEST(Stristrn, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
             default:
                 needle[rng() % needle.size()] = bytes[rng() % (sizeof bytes - 1)];
             }
+            // Where the needle was cut, a first byte that compares equal but
+            // has another capital, where the tables have one ('B' for 'c' in
+            // odd_case, 0xA9 for 'i' in Maltese): the folded needle occurs
+            // there, but it is no answer.
+            if (trial % 5 == 4 && shape != 3)
+                for (int c = 1; c < 256; ++c)
+                    if (reference::lower(static_cast<char>(c)) == reference::lower(hay[from]) &&
+                        reference::upper(static_cast<char>(c)) != reference::upper(hay[from])) {
+                        hay[from] = static_cast<char>(c);
+                        break;
+                    }
             const char *h = page.place(hay.c_str());
             const char *nd = needle_page.place(needle.c_str());
             for (size_t n : {needle.size() - 1, needle.size(), needle.size() + 1 + rng() % 4})
@@ -408,6 +426,41 @@ TEST(Stristrn, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
                     << needle << "' n " << n;
         }
     }
+}
+
+// A byte that compares equal to the needle's first but has another capital
+// ('B' for 'c' in odd_case, 0xA9 for 'i' in Maltese, '^' for 'c' with the
+// ASCII extras) begins no answer, after the candidates have cost enough
+// for the linear scan to take over: it must ask each place it finds for
+// the capital, as the candidate scan asks each candidate.
+TEST(Stristrn, TheLinearScanAsksEachPlaceForTheNeedlesCapital) {
+    int pairs = 0;
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int x = 1; x < 256; ++x)
+            for (int y = 1; y < 256; ++y) {
+                const char cx = static_cast<char>(x), cy = static_cast<char>(y);
+                if (reference::lower(cx) != reference::lower(cy) || reference::upper(cx) == reference::upper(cy))
+                    continue;
+                // Candidates two bytes apart that agree for 40 bytes: the
+                // budget is soon spent.
+                const char u = reference::lower('u') == reference::lower(cx) ? 'w' : 'u';
+                const std::string xu = std::string(1, cx) + u, needle = repeat_of(xu, 20) + '#';
+                const std::string wrong = repeat_of(xu, 1500) + cy + u + repeat_of(xu, 19) + '#';
+                const std::string right = wrong + needle;
+                for (size_t n : {needle.size(), needle.size() + 1}) {
+                    ASSERT_EQ(offset(right.c_str(), stristrn(right.c_str(), needle.c_str(), n)),
+                              offset(right.c_str(), reference::stristrn(right.c_str(), needle.c_str(), n)))
+                        << name << " " << x << " " << y << " n " << n;
+                    ASSERT_EQ(offset(wrong.c_str(), stristrn(wrong.c_str(), needle.c_str(), n)),
+                              offset(wrong.c_str(), reference::stristrn(wrong.c_str(), needle.c_str(), n)))
+                        << name << " " << x << " " << y << " n " << n;
+                }
+                ++pairs;
+            }
+    }
+    EXPECT_GT(pairs, 0);
 }
 
 // The linear scan offers every place where the folded needle occurs, in
