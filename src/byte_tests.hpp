@@ -214,8 +214,7 @@ inline const char *scan_set(const char *s, const unsigned char *set, int n) {
 // the k bytes from s on must be the string's.  The scan leads with the
 // byte k on, in aligned blocks, so it reads no block past the one with the
 // terminator, and looks back k bytes for the first; a look back may reach
-// up to 15 bytes before s, which the caller's string must hold (it has
-// passed the first loop's bytes).
+// up to 15 bytes before s, which the caller's string must hold.
 TOVAN_BLOCK_READS inline const char *scan_apart(const char *s, const Members &first, const Members &second,
                                                 size_t k, size_t blocks = SIZE_MAX,
                                                 const char **rest = nullptr) {

@@ -43,11 +43,24 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
     return true;
 }
 
+// same_prefix() over at most `bound` of the n bytes: 1 when they agree over
+// all n, 0 when they differ, -1 when the first `bound` agree and the
+// comparison would go on.
+inline int same_prefix_within(const CaseTable &lower, const char *a, const char *b, size_t n, size_t bound) {
+    const size_t m = n < bound ? n : bound;
+    for (size_t i = 0; i < m; ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return 0;
+        if (!a[i] || !b[i])
+            return 1;
+    }
+    return m == n ? 1 : -1;
+}
+
 // What the candidate scan may spend on comparing: a few KiB, and twice the
 // bytes it has passed, each candidate counted as the bytes it compared and
 // as many again as the scan's restart costs.  Past that, the rest of the
-// haystack goes to a scan that is linear whatever the needle.  The first
-// loop spends from the allowance alone, being short.
+// haystack goes to a scan that is linear whatever the needle.
 constexpr size_t candidate_allowance = 4096;
 constexpr size_t candidate_restart = 16;
 
@@ -79,12 +92,12 @@ __attribute__((noinline)) const char *find_needle_linear(const CaseTable &upper,
                                                          const char *s, const char *needle, size_t n,
                                                          bool &declined);
 
-// find_needle() from s on, once its first loop has spent the allowance:
-// the vector filters may still pass the rest at their speed, with a budget
-// of their own; else the linear scan.
+// find_needle() from s on, once its first loop has met a candidate that
+// agrees too far to be compared there: the vector filters may still pass
+// the rest at their speed, with a budget of their own; else the linear
+// scan.
 __attribute__((noinline)) const char *find_needle_costly(const CaseTable &upper, LazyLower &lower,
-                                                         const char *haystack, const char *s,
-                                                         const char *needle, size_t n);
+                                                         const char *s, const char *needle, size_t n);
 
 // Moves s to the first byte from s on that is the terminator or has the
 // capital want, and returns true; or returns false, with s at least `limit`
@@ -126,19 +139,23 @@ __attribute__((noinline)) const char *find_needle_vector(const CaseTable &upper,
 // build has them.  Whichever scan finds the candidates, they may cost no
 // more than their Budget: a needle that agrees with the haystack far into
 // itself at many places hands the rest to find_needle_linear().
-inline const char *find_needle(const CaseTable &upper, LazyLower &lower, const char *haystack,
-                               const char *needle, size_t n) {
+// Inlined into both callers, whose short strings it serves first.
+__attribute__((always_inline)) inline const char *find_needle(const CaseTable &upper, LazyLower &lower,
+                                                             const char *haystack, const char *needle, size_t n) {
     assert(*haystack && *needle);
     const int want = upper(*needle);
     const char *s = haystack;
-    size_t spent = 0, compared;
+    // The loop compares at most plain_scan_bytes at a candidate, so that
+    // its candidates cost a few KiB at worst; a candidate that agrees that
+    // far is left to the scans that count what they spend.
     for (; to_candidate(upper, want, s, haystack, plain_scan_bytes); ++s) {
         if (!*s)
             return nullptr;
-        if (same_prefix(lower.get(), s, needle, n, compared))
-            return s;
-        if ((spent += compared) > candidate_allowance)
-            return find_needle_costly(upper, lower, haystack, s + 1, needle, n);
+        if (const int agree = same_prefix_within(lower.get(), s, needle, n, plain_scan_bytes)) {
+            if (agree > 0)
+                return s;
+            return find_needle_costly(upper, lower, s, needle, n);
+        }
     }
 #if TOVAN_SSE2 && defined(__GLIBC__)
     if (*s && !plain_loops_only())

@@ -88,16 +88,12 @@ const char *tovan::find_needle_linear(const CaseTable &upper, const CaseTable &l
     return tovan::two_way(lower, s, needle, m, [&upper, want](const char *at) { return upper(*at) == want; });
 }
 
-const char *tovan::find_needle_costly(const CaseTable &upper, LazyLower &lazy, const char *haystack,
-                                      const char *s, const char *needle, size_t n) {
-    if (!*s)
-        return nullptr;
+const char *tovan::find_needle_costly(const CaseTable &upper, LazyLower &lazy, const char *s, const char *needle,
+                                      size_t n) {
+    assert(*s);
 #if TOVAN_SSE2 && defined(__GLIBC__)
-    // The filters look back up to 31 bytes before where they start.
-    if (s - haystack >= 32 && !tovan::plain_loops_only())
+    if (!tovan::plain_loops_only())
         return find_needle_vector(upper, lazy, s, needle, n);
-#else
-    (void)haystack;
 #endif
     bool declined = false;
     const char *at = find_needle_linear(upper, lazy.get(), s, needle, n, declined);
@@ -348,6 +344,23 @@ const char *search_apart(const CaseTable &upper, const CaseTable &lower, const c
         return nullptr;
     tovan::Budget budget(s);
     Width width(s);
+    // The places up to the first whose byte k on begins a 32-byte block, at
+    // least 32 bytes on, are tried one by one: the vector scans then look
+    // back no further than where they start, nor past s once restarted.
+    const int want = upper(*needle), other = lower(needle[k]);
+    const uintptr_t lead = reinterpret_cast<uintptr_t>(s + k + 32);
+    for (const char *head = s + 32 + ((0u - lead) & 31); s < head; ++s) {
+        if (!s[k])
+            return nullptr;
+        size_t compared;
+        if (upper(*s) != want || lower(s[k]) != other)
+            continue;
+        if (tovan::same_prefix(lower, s, needle, n, compared))
+            return s;
+        const char *answer;
+        if (handed_over(budget, upper, lower, s, compared, needle, n, answer))
+            return answer;
+    }
     for (;; ++s) {
         s = apart_scan(width, s, first, second, k);
         if (!s)
