@@ -487,6 +487,7 @@ void search_benchmarks() {
         {"a-run/a4095b", "C", "a", times(a, 4095) + "b", 1 << 20, 2.0},
         {"a-run/a65535b-4MiB", "C", "a", times(a, 65535) + "b", 4 << 20, 2.0},
         {"ab-run/ab2047ac", "C", "ab", times("ab", 2047) + "ac", 1 << 20, 2.0},
+        {"ab-run/ab32767ac-4MiB", "C", "ab", times("ab", 32767) + "ac", 4 << 20, 2.0},
         {"e-acute-run/E-acute4095b", support::latin9, "\xE9", times("\xC9", 4095) + "b", 1 << 20, 2.0},
         {"a-run/ab-a62", "C", "a", "ab" + times(a, 62), 1 << 20, 1.0},
         {"indented/32-blanks-x", "C", std::string(63, ' ') + "\n", std::string(32, ' ') + "x", 1 << 20, 1.0},
