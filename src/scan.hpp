@@ -233,10 +233,29 @@ TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS const char *scan_ahead_avx2(const char *s, c
     auto marks = [zero](__m256i t) TOVAN_TARGET_AVX2 {
         return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, zero)));
     };
+    auto later = [ahead](const __m256i *p) TOVAN_TARGET_AVX2 {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(reinterpret_cast<const char *>(p) + ahead));
+    };
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 31;
     const __m256i *p = reinterpret_cast<const __m256i *>(s - off);
     uint32_t counted = ~uint32_t{0} << off;
     for (;; ++p, counted = ~uint32_t{0}) {
+        // Four blocks a step from a 128-byte boundary on (they share a
+        // page), when none holds the terminator: one test for the group.
+        if (!(reinterpret_cast<uintptr_t>(p) & 127) && counted == ~uint32_t{0}) {
+            const __m256i a = _mm256_load_si256(p), b = _mm256_load_si256(p + 1), c = _mm256_load_si256(p + 2),
+                          d = _mm256_load_si256(p + 3);
+            if (!marks(_mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d)))) {
+                const __m256i ta = _mm256_or_si256(first(a), second(later(p)));
+                const __m256i tb = _mm256_or_si256(first(b), second(later(p + 1)));
+                const __m256i tc = _mm256_or_si256(first(c), second(later(p + 2)));
+                const __m256i td = _mm256_or_si256(first(d), second(later(p + 3)));
+                if (!marks(_mm256_min_epu8(_mm256_min_epu8(ta, tb), _mm256_min_epu8(tc, td)))) {
+                    p += 3;
+                    continue;
+                }
+            }
+        }
         const __m256i v = _mm256_load_si256(p);
         const uint32_t nul = marks(v) & counted;
         if (nul) {
@@ -244,9 +263,7 @@ TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS const char *scan_ahead_avx2(const char *s, c
             const uint32_t hits = marks(first(v)) & counted & (end - 1);
             return reinterpret_cast<const char *>(p) + __builtin_ctz(hits ? hits : end);
         }
-        const __m256i later =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(reinterpret_cast<const char *>(p) + ahead));
-        const uint32_t hits = marks(_mm256_or_si256(first(v), second(later))) & counted;
+        const uint32_t hits = marks(_mm256_or_si256(first(v), second(later(p)))) & counted;
         if (hits)
             return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
     }
