@@ -221,6 +221,11 @@ TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &firs
 }
 
 #if TOVAN_AVX2
+// The 32 bytes `ahead` bytes after p.
+TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS TOVAN_SCAN_INLINE __m256i load_ahead_avx2(const __m256i *p, size_t ahead) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(reinterpret_cast<const char *>(p) + ahead));
+}
+
 // scan_ahead() in 32-byte blocks, for a string that has proved long.  The
 // bytes ahead reach at most 16 bytes into the next block, read only when
 // this one holds no terminator: that block is the string's, and no aligned
@@ -233,9 +238,9 @@ TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS const char *scan_ahead_avx2(const char *s, c
     auto marks = [zero](__m256i t) TOVAN_TARGET_AVX2 {
         return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, zero)));
     };
-    auto later = [ahead](const __m256i *p) TOVAN_TARGET_AVX2 {
-        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(reinterpret_cast<const char *>(p) + ahead));
-    };
+    // A function of its own rather than a lambda, which would not take the
+    // exemption from the sanitizers' instrumentation.
+    auto later = [ahead](const __m256i *p) TOVAN_TARGET_AVX2 { return load_ahead_avx2(p, ahead); };
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 31;
     const __m256i *p = reinterpret_cast<const __m256i *>(s - off);
     uint32_t counted = ~uint32_t{0} << off;
