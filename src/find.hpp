@@ -147,10 +147,17 @@ __attribute__((always_inline)) inline const char *find_needle(const CaseTable &u
     const char *s = haystack;
     // The loop compares at most plain_scan_bytes at a candidate, so that
     // its candidates cost a few KiB at worst; a candidate that agrees that
-    // far is left to the scans that count what they spend.
+    // far is left to the scans that count what they spend.  The usual
+    // needle is shorter, and compared in full.
+    const bool bounded = n > plain_scan_bytes;
     for (; to_candidate(upper, want, s, haystack, plain_scan_bytes); ++s) {
         if (!*s)
             return nullptr;
+        if (!bounded) {
+            if (same_prefix(lower.get(), s, needle, n))
+                return s;
+            continue;
+        }
         if (const int agree = same_prefix_within(lower.get(), s, needle, n, plain_scan_bytes)) {
             if (agree > 0)
                 return s;
