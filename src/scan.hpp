@@ -194,7 +194,7 @@ inline const char *scan_rest(const char *s, const Test &test, bool far) {
 // every position it is given.  After `blocks` blocks without either, the
 // scan stops with nullptr and *rest at the next block.
 template <class First, class Second>
-TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &first, const Second &second,
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const First &first, const Second &second,
                                                 size_t ahead, size_t blocks = SIZE_MAX,
                                                 const char **rest = nullptr) {
     assert(ahead <= 16);
