@@ -44,6 +44,13 @@ struct InPair {
         const __m128i t = _mm_xor_si128(_mm_or_si128(v, bit), both);
         return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
     }
+#if TOVAN_AVX2
+    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
+        const __m256i t = _mm256_xor_si256(_mm256_or_si256(v, _mm256_broadcastsi128_si256(bit)),
+                                           _mm256_broadcastsi128_si256(both));
+        return High ? _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), v), t) : t;
+    }
+#endif
 };
 
 // 0xFF at the C locale's whitespace (9 to 13 and the space), zero elsewhere:
@@ -160,6 +167,17 @@ public:
             d = _mm_min_epu8(d, _mm_xor_si128(v, m_[i]));
         return d;
     }
+#if TOVAN_AVX2
+    TOVAN_TARGET_AVX2 __m256i in(__m256i v) const {
+        if (pair_)
+            return _mm256_xor_si256(_mm256_or_si256(v, _mm256_broadcastsi128_si256(bit_)),
+                                    _mm256_broadcastsi128_si256(both_));
+        __m256i d = _mm256_xor_si256(v, _mm256_broadcastsi128_si256(m_[0]));
+        for (int i = 1; i < n_; ++i)
+            d = _mm256_min_epu8(d, _mm256_xor_si256(v, _mm256_broadcastsi128_si256(m_[i])));
+        return d;
+    }
+#endif
     template <bool Pair = false>
     __m128i out(__m128i v) const {
         if (Pair || pair_)
@@ -191,25 +209,67 @@ inline const char *scan_set(const char *s, const unsigned char *set, int n) {
     return m.pair() ? scan_members<Outside, true>(s, m) : scan_members<Outside, false>(s, m);
 }
 
-// The first position at or after s whose byte is in `first` and whose next
-// byte is in `second`, or the terminator.  The next block is read only when
-// this one holds no terminator, so the scan stays in the string's pages.
-TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &first,
-                                                const Members &second) {
-    const __m128i zero = _mm_setzero_si128();
-    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
-    const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
-    unsigned counted = ~0u << off;  // lanes before s are not the string's
-    for (__m128i v = _mm_load_si128(p);; ++p, counted = ~0u) {
+// The first position at or after s whose byte is in `first` and whose byte
+// k (1 or more) on is in `second`, or nullptr when the string ends first;
+// the k bytes from s on must be the string's.  The scan leads with the
+// byte k on, in aligned blocks, so it reads no block past the one with the
+// terminator, and looks back k bytes for the first; a look back may reach
+// up to 15 bytes before s, which the caller's string must hold.
+TOVAN_BLOCK_READS inline const char *scan_apart(const char *s, const Members &first, const Members &second,
+                                                size_t k, size_t blocks = SIZE_MAX,
+                                                const char **rest = nullptr) {
+    assert(k >= 1);
+    const char *lead = s + k;
+    const uintptr_t off = reinterpret_cast<uintptr_t>(lead) & 15;
+    const __m128i *p = reinterpret_cast<const __m128i *>(lead - off);
+    unsigned counted = ~0u << off;  // lanes before lead stand for places before s
+    for (;; ++p, counted = ~0u) {
+        const __m128i v = _mm_load_si128(p);
+        const __m128i back = _mm_loadu_si128(reinterpret_cast<const __m128i *>(reinterpret_cast<const char *>(p) - k));
         const unsigned nul = zero_lanes(v) & counted;
-        const __m128i next = nul ? zero : _mm_load_si128(p + 1);
-        const __m128i after = _mm_or_si128(_mm_srli_si128(v, 1), _mm_slli_si128(next, 15));
-        const unsigned hits = (zero_lanes(_mm_or_si128(first.in(v), second.in(after))) & counted) | nul;
+        unsigned hits = zero_lanes(_mm_or_si128(second.in(v), first.in(back))) & counted;
+        if (nul)
+            hits &= (nul & (0u - nul)) - 1;
         if (hits)
-            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
-        v = next;
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits) - k;
+        if (nul)
+            return nullptr;
+        if (--blocks == 0) {
+            *rest = reinterpret_cast<const char *>(p + 1) - k;
+            return nullptr;
+        }
     }
 }
+
+#if TOVAN_AVX2
+// scan_apart() in 32-byte blocks, for a string that has proved long; a look
+// back may reach up to 31 bytes before s.
+TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS inline const char *scan_apart_avx2(const char *s, const Members &first,
+                                                                      const Members &second, size_t k) {
+    assert(k >= 1);
+    const __m256i zero = _mm256_setzero_si256();
+    auto marks = [zero](__m256i t) TOVAN_TARGET_AVX2 {
+        return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, zero)));
+    };
+    const char *lead = s + k;
+    const uintptr_t off = reinterpret_cast<uintptr_t>(lead) & 31;
+    const __m256i *p = reinterpret_cast<const __m256i *>(lead - off);
+    uint32_t counted = ~uint32_t{0} << off;
+    for (;; ++p, counted = ~uint32_t{0}) {
+        const __m256i v = _mm256_load_si256(p);
+        const __m256i back =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(reinterpret_cast<const char *>(p) - k));
+        const uint32_t nul = marks(v) & counted;
+        uint32_t hits = marks(_mm256_or_si256(second.in(v), first.in(back))) & counted;
+        if (nul)
+            hits &= (nul & (0u - nul)) - 1;
+        if (hits)
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits) - k;
+        if (nul)
+            return nullptr;
+    }
+}
+#endif
 
 }  // namespace tovan
 

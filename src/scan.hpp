@@ -191,10 +191,12 @@ inline const char *scan_rest(const char *s, const Test &test, bool far) {
 // the next one is the string's too.  In the block with the terminator,
 // first() alone decides: a position whose byte ahead lies past the
 // terminator cannot be what the caller looks for, and the caller checks
-// every position it is given.
+// every position it is given.  After `blocks` blocks without either, the
+// scan stops with nullptr and *rest at the next block.
 template <class First, class Second>
-TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &first, const Second &second,
-                                                size_t ahead) {
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const First &first, const Second &second,
+                                                size_t ahead, size_t blocks = SIZE_MAX,
+                                                const char **rest = nullptr) {
     assert(ahead <= 16);
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
     const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
@@ -211,7 +213,76 @@ TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &firs
         const unsigned hits = zero_lanes(_mm_or_si128(first(v), second(later))) & counted;
         if (hits)
             return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
+        if (--blocks == 0) {
+            *rest = reinterpret_cast<const char *>(p + 1);
+            return nullptr;
+        }
     }
+}
+
+#if TOVAN_AVX2
+// The 32 bytes `ahead` bytes after p.
+TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS TOVAN_SCAN_INLINE __m256i load_ahead_avx2(const __m256i *p, size_t ahead) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(reinterpret_cast<const char *>(p) + ahead));
+}
+
+// scan_ahead() in 32-byte blocks, for a string that has proved long.  The
+// bytes ahead reach at most 16 bytes into the next block, read only when
+// this one holds no terminator: that block is the string's, and no aligned
+// 32-byte block crosses a page.
+template <class First, class Second>
+TOVAN_TARGET_AVX2 TOVAN_BLOCK_READS const char *scan_ahead_avx2(const char *s, const First &first,
+                                                                const Second &second, size_t ahead) {
+    assert(ahead <= 16);
+    const __m256i zero = _mm256_setzero_si256();
+    auto marks = [zero](__m256i t) TOVAN_TARGET_AVX2 {
+        return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, zero)));
+    };
+    // A function of its own rather than a lambda, which would not take the
+    // exemption from the sanitizers' instrumentation.
+    auto later = [ahead](const __m256i *p) TOVAN_TARGET_AVX2 { return load_ahead_avx2(p, ahead); };
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 31;
+    const __m256i *p = reinterpret_cast<const __m256i *>(s - off);
+    uint32_t counted = ~uint32_t{0} << off;
+    for (;; ++p, counted = ~uint32_t{0}) {
+        // Four blocks a step from a 128-byte boundary on (they share a
+        // page), when none holds the terminator: one test for the group.
+        if (!(reinterpret_cast<uintptr_t>(p) & 127) && counted == ~uint32_t{0}) {
+            const __m256i a = _mm256_load_si256(p), b = _mm256_load_si256(p + 1), c = _mm256_load_si256(p + 2),
+                          d = _mm256_load_si256(p + 3);
+            if (!marks(_mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d)))) {
+                const __m256i ta = _mm256_or_si256(first(a), second(later(p)));
+                const __m256i tb = _mm256_or_si256(first(b), second(later(p + 1)));
+                const __m256i tc = _mm256_or_si256(first(c), second(later(p + 2)));
+                const __m256i td = _mm256_or_si256(first(d), second(later(p + 3)));
+                if (!marks(_mm256_min_epu8(_mm256_min_epu8(ta, tb), _mm256_min_epu8(tc, td)))) {
+                    p += 3;
+                    continue;
+                }
+            }
+        }
+        const __m256i v = _mm256_load_si256(p);
+        const uint32_t nul = marks(v) & counted;
+        if (nul) {
+            const uint32_t end = nul & (0u - nul);
+            const uint32_t hits = marks(first(v)) & counted & (end - 1);
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits ? hits : end);
+        }
+        const uint32_t hits = marks(_mm256_or_si256(first(v), second(later(p)))) & counted;
+        if (hits)
+            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
+    }
+}
+#endif
+
+// True when this machine has AVX2 and the build may take it: asked once a
+// scan has proved long (about 3 ns), never kept.
+inline bool wide_scans() {
+#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
+    return CPU_FEATURE_ACTIVE(AVX2);
+#else
+    return false;
+#endif
 }
 
 #endif  // TOVAN_SSE2
