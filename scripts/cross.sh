@@ -51,7 +51,12 @@ build() {
     -DGTest_DIR="$dir/gtest/lib/cmake/GTest" -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON \
     > "$log.configure.log" || { cat "$log.configure.log"; return 1; }
   cmake --build "$dir/tovan" -j "$jobs" > "$log.build.log" || { tail -40 "$log.build.log"; return 1; }
-  ctest --test-dir "$dir/tovan" --output-on-failure -j "$jobs" > "$log.test.log" ||
+  # Without SSE2 the library has only its plain loops, and the programs
+  # linked with the builds that force the plain or the SSE2 paths (*_plain,
+  # *_sse2) would repeat the default ones exactly, at emulated speed.
+  local skip=()
+  "$triple-gcc" -dM -E - < /dev/null | grep -q '__SSE2__' || skip=(-E '_(plain|sse2)$')
+  ctest --test-dir "$dir/tovan" --output-on-failure -j "$jobs" "${skip[@]}" > "$log.test.log" ||
     { grep -v '^ *[0-9]*/[0-9]* Test.*Passed' "$log.test.log" | tail -80; return 1; }
   echo "$arch ($triple): $(grep -o '[0-9]*% tests passed.*' "$log.test.log")"
 }
