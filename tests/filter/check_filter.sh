@@ -107,6 +107,11 @@ check "missing file"             2 'a.md:notes.md\na.md:README.MD' '^tovan-filte
 check "missing file, no match"   2 '' 'missing' '' -- 'zzz' missing.md
 check "a directory"              2 'a.md:notes.md\na.md:README.MD' '^tovan-filter: dir: Is a directory$' \
   '' -- '*.md' dir a.md
+# A file past 2 GiB opens on a 32-bit system too; sparse, and -l stops at
+# the first line, so nothing of the hole is read.
+printf 'hello\n' > past-2-gib.txt && truncate -s 3G past-2-gib.txt
+check "a file past 2 GiB"        0 'past-2-gib.txt' '' '' -- -l 'hello' past-2-gib.txt
+rm -f past-2-gib.txt
 check "unknown option"           2 '' "unknown option '-x'" '' -- -x '*'
 check "unknown in a cluster"     2 '' "unknown option '-x'" '' -- --count -cx '*'
 check "unknown long option"      2 '' "unknown option '--bogus'" '' -- --bogus '*'
