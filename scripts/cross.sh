@@ -51,12 +51,16 @@ build() {
     -DGTest_DIR="$dir/gtest/lib/cmake/GTest" -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON \
     > "$log.configure.log" || { cat "$log.configure.log"; return 1; }
   cmake --build "$dir/tovan" -j "$jobs" > "$log.build.log" || { tail -40 "$log.build.log"; return 1; }
+  # The install checks build their consumers with the host's compilers by
+  # name, and they and the symbol versions' check run what they build
+  # directly (the latter choosing libraries by LD_LIBRARY_PATH, which the
+  # i386 loader's --library-path would override): not yet for a target.
+  local skip='^(consumers_.*|install_side_by_side|symbol_versions)$'
   # Without SSE2 the library has only its plain loops, and the programs
   # linked with the builds that force the plain or the SSE2 paths (*_plain,
   # *_sse2) would repeat the default ones exactly, at emulated speed.
-  local skip=()
-  "$triple-gcc" -dM -E - < /dev/null | grep -q '__SSE2__' || skip=(-E '_(plain|sse2)$')
-  ctest --test-dir "$dir/tovan" --output-on-failure -j "$jobs" "${skip[@]}" > "$log.test.log" ||
+  "$triple-gcc" -dM -E - < /dev/null | grep -q '__SSE2__' || skip+='|_(plain|sse2)$'
+  ctest --test-dir "$dir/tovan" --output-on-failure -j "$jobs" -E "$skip" > "$log.test.log" ||
     { grep -v '^ *[0-9]*/[0-9]* Test.*Passed' "$log.test.log" | tail -80; return 1; }
   echo "$arch ($triple): $(grep -o '[0-9]*% tests passed.*' "$log.test.log")"
 }
