@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// What the scans look for: one test per kind of set (a case pair, up to
-// eight bytes, the C locale's whitespace, a run's stops), each zero at the
-// bytes it marks, and the scans that take them.
+// What the scans look for: one test per kind of set (a case pair, the C
+// locale's whitespace, a run's stops).  A test here holds what it looks
+// for, and serves the scans of every width; what it marks in a block, zero
+// at the bytes it looks for, is block_scans.hpp's, for each instruction set.
 #ifndef TOVAN_SRC_BYTE_TESTS_HPP
 #define TOVAN_SRC_BYTE_TESTS_HPP
 
 #include <assert.h>
-#include <stdint.h>
 
-#include "scan.hpp"
+#include "vector_paths.hpp"
 
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
 
 namespace tovan {
 
@@ -20,60 +20,12 @@ namespace tovan {
 template <bool High>
 struct PairTest {
     char bit, both;
-    __m128i operator()(__m128i v) const {
-        const __m128i t = _mm_min_epu8(_mm_xor_si128(_mm_or_si128(v, _mm_set1_epi8(bit)), _mm_set1_epi8(both)), v);
-        return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
-    }
-#if TOVAN_AVX2
-    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
-        const __m256i t = _mm256_min_epu8(
-            _mm256_xor_si256(_mm256_or_si256(v, _mm256_set1_epi8(bit)), _mm256_set1_epi8(both)), v);
-        return High ? _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), v), t) : t;
-    }
-#endif
 };
-
-// Zero at the bytes of a pair that differs in one bit (or a single byte, bit
-// 0), and with High at every byte from 0x80 up; the terminator is not
-// marked.
-template <bool High>
-struct InPair {
-    __m128i bit, both;
-    InPair(unsigned b, unsigned members) : bit(_mm_set1_epi8(static_cast<char>(b))), both(_mm_set1_epi8(static_cast<char>(members))) {}
-    __m128i operator()(__m128i v) const {
-        const __m128i t = _mm_xor_si128(_mm_or_si128(v, bit), both);
-        return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
-    }
-};
-
-// 0xFF at the C locale's whitespace (9 to 13 and the space), zero elsewhere:
-// 9..13 move to -128..-124, below -123 as signed bytes.
-inline __m128i c_space_lanes(__m128i v) {
-    const __m128i controls = _mm_cmpgt_epi8(_mm_set1_epi8(-123), _mm_add_epi8(v, _mm_set1_epi8(128 - 9)));
-    return _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
-}
-#if TOVAN_AVX2
-TOVAN_TARGET_AVX2 inline __m256i c_space_lanes(__m256i v) {
-    const __m256i controls = _mm256_cmpgt_epi8(_mm256_set1_epi8(-123), _mm256_add_epi8(v, _mm256_set1_epi8(128 - 9)));
-    return _mm256_or_si256(controls, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' ')));
-}
-#endif
 
 // strspace(): C whitespace, the terminator, and with High every byte from
 // 0x80 up.
 template <bool High>
-struct SpaceTest {
-    __m128i operator()(__m128i v) const {
-        const __m128i t = _mm_andnot_si128(c_space_lanes(v), v);
-        return High ? _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), t) : t;
-    }
-#if TOVAN_AVX2
-    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
-        const __m256i t = _mm256_andnot_si256(c_space_lanes(v), v);
-        return High ? _mm256_andnot_si256(_mm256_cmpgt_epi8(_mm256_setzero_si256(), v), t) : t;
-    }
-#endif
-};
+struct SpaceTest {};
 
 // The six C whitespace bytes, 9 to 13 and the space (index 5), each in all
 // sixteen lanes: a stop set picks its tests from here with a load apiece.
@@ -88,9 +40,9 @@ constexpr SixLanes six_lanes = [] {
     return t;
 }();
 
-inline __m128i six_byte(unsigned i) {
+inline vec::Block six_byte(unsigned i) {
     assert(i < 6);
-    return _mm_load_si128(reinterpret_cast<const __m128i *>(six_lanes.lanes[i]));
+    return vec::load(six_lanes.lanes[i]);
 }
 
 // The bit of a byte among the six (bit k for 9 + k, bit 5 for the space), or
@@ -101,118 +53,20 @@ inline unsigned six_bit(unsigned char b) {
 }
 
 // _skipspace(): every byte but the C whitespace, and the Slots stops among
-// it.
+// it, each a block of six_byte().
 template <int Slots>
 struct SkipTest {
-    __m128i operator()(__m128i v) const {
-        __m128i in = c_space_lanes(v);
-        for (int i = 0; i < Slots; ++i)
-            in = _mm_andnot_si128(_mm_cmpeq_epi8(v, stop[i]), in);
-        return in;
-    }
-#if TOVAN_AVX2
-    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
-        __m256i in = c_space_lanes(v);
-        for (int i = 0; i < Slots; ++i)
-            in = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(stop[i])), in);
-        return in;
-    }
-#endif
-    __m128i stop[Slots > 0 ? Slots : 1];
+    vec::Block stop[Slots > 0 ? Slots : 1];
 };
 
-// Every byte but the up to three members of a set (unused slots repeat one).
+// Every byte but the up to three members of a set (unused slots repeat one),
+// each a block of six_byte().
 struct OutsideTest {
-    __m128i m0, m1, m2;
-    __m128i operator()(__m128i v) const {
-        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, m0), _mm_cmpeq_epi8(v, m1)), _mm_cmpeq_epi8(v, m2));
-    }
-#if TOVAN_AVX2
-    TOVAN_TARGET_AVX2 __m256i operator()(__m256i v) const {
-        const __m256i a = _mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(m0));
-        const __m256i b = _mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(m1));
-        return _mm256_or_si256(_mm256_or_si256(a, b), _mm256_cmpeq_epi8(v, _mm256_broadcastsi128_si256(m2)));
-    }
-#endif
+    vec::Block m0, m1, m2;
 };
-
-// A set of 1 to 8 bytes.  in() is zero at its members, out() at the other
-// bytes, the terminator among them.  A caller that has asked pair() can
-// pass it as Pair, which takes the test out of the loop.
-class Members {
-public:
-    Members(const unsigned char *set, int n) : n_(n), pair_(n == 2 && one_bit(set[0] ^ set[1])) {
-        assert(n >= 1 && n <= 8);
-        // Two members that differ in one bit, as a letter and its capital
-        // do in ASCII: with that bit set in every byte, both read the same.
-        bit_ = _mm_set1_epi8(static_cast<char>(set[0] ^ (n > 1 ? set[1] : set[0])));
-        both_ = _mm_set1_epi8(static_cast<char>(set[0] | (n > 1 ? set[1] : set[0])));
-        for (int i = 0; i < n; ++i)
-            m_[i] = _mm_set1_epi8(static_cast<char>(set[i]));
-    }
-    bool pair() const { return pair_; }
-    template <bool Pair = false>
-    __m128i in(__m128i v) const {
-        if (Pair || pair_)
-            return _mm_xor_si128(_mm_or_si128(v, bit_), both_);
-        __m128i d = _mm_xor_si128(v, m_[0]);
-        for (int i = 1; i < n_; ++i)
-            d = _mm_min_epu8(d, _mm_xor_si128(v, m_[i]));
-        return d;
-    }
-    template <bool Pair = false>
-    __m128i out(__m128i v) const {
-        if (Pair || pair_)
-            return _mm_cmpeq_epi8(_mm_or_si128(v, bit_), both_);
-        __m128i eq = _mm_cmpeq_epi8(v, m_[0]);
-        for (int i = 1; i < n_; ++i)
-            eq = _mm_or_si128(eq, _mm_cmpeq_epi8(v, m_[i]));
-        return eq;
-    }
-
-private:
-    int n_;
-    bool pair_;
-    __m128i bit_, both_, m_[8] = {};
-};
-
-template <bool Outside, bool Pair>
-inline const char *scan_members(const char *s, const Members &m) {
-    return scan_blocks(s, [&m](__m128i v) {
-        return Outside ? m.out<Pair>(v) : _mm_min_epu8(m.in<Pair>(v), v);
-    });
-}
-
-// The first byte that is in the set (of 1 to 8 members) or is the
-// terminator; with Outside, the first that is not in it.
-template <bool Outside>
-inline const char *scan_set(const char *s, const unsigned char *set, int n) {
-    const Members m(set, n);
-    return m.pair() ? scan_members<Outside, true>(s, m) : scan_members<Outside, false>(s, m);
-}
-
-// The first position at or after s whose byte is in `first` and whose next
-// byte is in `second`, or the terminator.  The next block is read only when
-// this one holds no terminator, so the scan stays in the string's pages.
-TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &first,
-                                                const Members &second) {
-    const __m128i zero = _mm_setzero_si128();
-    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & 15;
-    const __m128i *p = reinterpret_cast<const __m128i *>(s - off);
-    unsigned counted = ~0u << off;  // lanes before s are not the string's
-    for (__m128i v = _mm_load_si128(p);; ++p, counted = ~0u) {
-        const unsigned nul = zero_lanes(v) & counted;
-        const __m128i next = nul ? zero : _mm_load_si128(p + 1);
-        const __m128i after = _mm_or_si128(_mm_srli_si128(v, 1), _mm_slli_si128(next, 15));
-        const unsigned hits = (zero_lanes(_mm_or_si128(first.in(v), second.in(after))) & counted) | nul;
-        if (hits)
-            return reinterpret_cast<const char *>(p) + __builtin_ctz(hits);
-        v = next;
-    }
-}
 
 }  // namespace tovan
 
-#endif  // TOVAN_SSE2
+#endif  // TOVAN_VECTORS
 
 #endif

@@ -79,7 +79,7 @@ inline const char *find_needle_from(const CaseTable &upper, LazyLower &lower, co
         if (same_prefix(lower.get(), s, needle, n))
             return s;
     }
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (Vectors && *s && !plain_loops_only())
         return find_needle_vector(upper, lower, s, needle, n);
 #endif

@@ -24,7 +24,7 @@ public:
 
     // The first such byte at or after s, or nullptr at the terminator.
     const char *next(const char *s) {
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
         if (members_ == unknown)
             members_ = tovan::plain_loops_only() ? too_many : tovan::same_mapping(upper_, want_).list(set_, 8);
         if (members_ == 0)
@@ -56,7 +56,7 @@ private:
 __attribute__((noinline)) const char *find_pairs(const CaseTable &upper, const CaseTable &lower,
                                                  const char *s, const char *needle, size_t n) {
     assert(n >= 2 && needle[0] && needle[1]);
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
     if (!tovan::plain_loops_only()) {
         unsigned char firsts[8], seconds[8];
         const int n0 = tovan::same_mapping(upper, upper(needle[0])).list(firsts, 8);
@@ -109,7 +109,7 @@ __attribute__((noinline)) const char *capital_exact(const CaseTable &upper, cons
     return *s ? CapitalFinder(upper, c).next(s) : nullptr;
 }
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 using tovan::PairTest;
 
 // The first byte in [s, end) that `table` maps to want, or nullptr.  Four
@@ -174,7 +174,7 @@ __attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const
 // marked for a look in the table as they come; past the first few hundred
 // bytes, whether any of them has that capital is asked once.  Any other
 // capital, or table, takes the exact path.
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const char *s, char c) {
     const int want = upper(c);
     if (want > 0 && want < 128) {
@@ -209,7 +209,7 @@ __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const
 
 }  // namespace
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 namespace {
 
 using tovan::InPair;
@@ -259,7 +259,7 @@ const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const c
 const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack,
                                       const char *needle, size_t n) {
     assert(*haystack && *needle);
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (n == 0)
         return find_capital(upper, haystack, *needle);
     const int want = upper(*needle);
@@ -289,7 +289,7 @@ TOVAN_API char *strichr(const char *s, int c) noexcept {
     // even where a table gives some other byte the terminator's capital.
     if (!s || !static_cast<char>(c))
         return nullptr;
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only()) {
         // A string that ends in the block holding its first byte or the
         // next (within 17 to 32 bytes, as it is aligned: a word, a name, a

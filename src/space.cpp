@@ -32,7 +32,7 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
                                                      const char *stop) {
     if (!space(*s) || stops(stop, *s))
         return s;  // the run ended right where the plain loop stopped
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
     // A long run: scan for the first byte outside the whitespace that does
     // not stop the skip.
     if (!tovan::plain_loops_only()) {
@@ -54,7 +54,7 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
 __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, const char *s) {
     if (!*s)
         return nullptr;  // the string ended right where the plain loop stopped
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
     if (!tovan::plain_loops_only()) {
         unsigned char set[8];
         const int n = tovan::whitespace(space).list(set, 8);
@@ -101,7 +101,7 @@ __attribute__((noinline)) const char *find_exact(const SpaceTable &space, const 
     return find_long_space(space, s);
 }
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 // The run of C whitespace from s, up to a byte outside it or a stop among
 // it.  A byte outside it that is whitespace after all, in a locale with
 // more, does not end the run: the exact loops go on from it.
@@ -162,7 +162,7 @@ __attribute__((noinline)) const char *find_space_rest(const SpaceTable &space, c
 inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
     if (space.terminator())
         return skip_to_terminator(space, s, stop);
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only() && tovan::c_space_six(space)) {
         // Only stops among the six can end a run of them.
         unsigned seen = 0;
@@ -177,7 +177,7 @@ inline const char *skip_space(const SpaceTable &space, const char *s, const char
 }
 
 inline const char *find_space(const SpaceTable &space, const char *s) {
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only() && tovan::c_space_ascii(space)) {
         const char *far = nullptr;
         const char *at = tovan::scan_near(s, tovan::SpaceTest<true>{}, far);

@@ -1,19 +1,28 @@
 // SPDX-License-Identifier: MIT
-// Which vector paths this build has (SSE2, AVX2 beside it, none), and the
-// one decision of when a call must leave them for the plain loops.
+// Which vector paths this build has (SSE2 with AVX2 beside it on x86-64,
+// none elsewhere), and the one decision of when a call must
+// leave them for the plain loops.
 #ifndef TOVAN_SRC_VECTOR_PATHS_HPP
 #define TOVAN_SRC_VECTOR_PATHS_HPP
 
-// TOVAN_NO_SIMD builds the plain loops alone, as on a machine without SSE2,
-// so that they are built and tested everywhere.
+// TOVAN_NO_SIMD builds the plain loops alone, as on a machine without
+// vectors, so that they are built and tested everywhere.
 #ifndef TOVAN_NO_SIMD
 #define TOVAN_NO_SIMD 0
 #endif
 #if defined(__SSE2__) && !TOVAN_NO_SIMD
-#include <emmintrin.h>
 #define TOVAN_SSE2 1
 #else
 #define TOVAN_SSE2 0
+#endif
+// The 16-byte scans, whichever instruction set spells them (namespace vec).
+#define TOVAN_VECTORS TOVAN_SSE2
+
+#if TOVAN_SSE2
+#include "simd/sse2.hpp"
+namespace tovan {
+namespace vec = sse2;
+}
 #endif
 
 // AVX2 is asked of glibc per call (<sys/platform/x86.h>), never assumed:
@@ -25,7 +34,6 @@
 #endif
 #if TOVAN_SSE2 && defined(__GLIBC__) && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
-#include <immintrin.h>
 // The header is C: its inline functions return _Bool, which clang does not
 // take in C++ (gcc does).
 #if defined(__clang__)
@@ -36,6 +44,7 @@
 #include <sys/platform/x86.h>
 #endif
 #define TOVAN_AVX2 1
+#include "simd/avx2.hpp"
 #endif
 #endif
 #ifndef TOVAN_AVX2

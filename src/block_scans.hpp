@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+// The vector scans of NUL-terminated strings, and what their tests mark,
+// written once over the block operations of src/simd/.  scan.hpp includes
+// this file inside the namespace of each instruction set the build has
+// (sse2, avx2 or neon), where Block, Mask and the operations are that
+// set's, so it has no guard and includes nothing; the tests' types are
+// byte_tests.hpp's.
+//
+// One lane convention throughout: a test maps a block to a vector whose
+// zero lanes are the bytes it looks for.  The terminator is a zero byte
+// already, so a test keeps it zero at no cost, and the hits of several
+// blocks combine with one unsigned minimum.
+//
+// Every scan reads whole aligned blocks, from the one holding the first
+// byte to the one holding the terminator.  Such a block may hold bytes
+// after the terminator, but never lies in another page than it, so nothing
+// unmapped is touched (the C library's own string functions read the same
+// way); neither does an aligned group of four blocks, which cannot cross a
+// page either.  The memory checkers cannot tell that from a real overread:
+// these functions are exempt from ASan's and TSan's instrumentation
+// (TOVAN_BLOCK_READS), and under valgrind plain_loops_only() keeps callers
+// away from them.
+
+// ---------------------------------------------------------------- tests
+
+template <bool High>
+inline Block mark(const PairTest<High> &t, Block v) {
+    const Block m = min(xor_(or_(v, set1(t.bit)), set1(t.both)), v);
+    return High ? andnot(high(v), m) : m;
+}
+
+// 0xFF at the C locale's whitespace (9 to 13 and the space), zero elsewhere.
+inline Block c_space(Block v) { return or_(within(v, 9, 5), eq(v, set1(' '))); }
+
+template <bool High>
+inline Block mark(SpaceTest<High>, Block v) {
+    const Block t = andnot(c_space(v), v);
+    return High ? andnot(high(v), t) : t;
+}
+
+template <int Slots>
+inline Block mark(const SkipTest<Slots> &t, Block v) {
+    Block in = c_space(v);
+    for (int i = 0; i < Slots; ++i)
+        in = andnot(eq(v, widen(t.stop[i])), in);
+    return in;
+}
+
+inline Block mark(const OutsideTest &t, Block v) {
+    return or_(or_(eq(v, widen(t.m0)), eq(v, widen(t.m1))), eq(v, widen(t.m2)));
+}
+
+// Zero at the bytes of a pair that differs in one bit (or a single byte, bit
+// 0), and with High at every byte from 0x80 up; the terminator is not
+// marked.
+template <bool High>
+struct InPair {
+    Block bit, both;
+    InPair(unsigned b, unsigned members)
+        : bit(set1(static_cast<char>(b))), both(set1(static_cast<char>(members))) {}
+};
+
+template <bool High>
+inline Block mark(const InPair<High> &t, Block v) {
+    const Block m = xor_(or_(v, t.bit), t.both);
+    return High ? andnot(high(v), m) : m;
+}
+
+// A set of 1 to 8 bytes.  in() is zero at its members, out() at the other
+// bytes, the terminator among them.  A caller that has asked pair() can
+// pass it as Pair, which takes the test out of the loop.
+class Members {
+public:
+    Members(const unsigned char *set, int n) : n_(n), pair_(n == 2 && one_bit(set[0] ^ set[1])) {
+        assert(n >= 1 && n <= 8);
+        // Two members that differ in one bit, as a letter and its capital
+        // do in ASCII: with that bit set in every byte, both read the same.
+        bit_ = set1(static_cast<char>(set[0] ^ (n > 1 ? set[1] : set[0])));
+        both_ = set1(static_cast<char>(set[0] | (n > 1 ? set[1] : set[0])));
+        for (int i = 0; i < n; ++i)
+            m_[i] = set1(static_cast<char>(set[i]));
+    }
+    bool pair() const { return pair_; }
+    template <bool Pair = false>
+    Block in(Block v) const {
+        if (Pair || pair_)
+            return xor_(or_(v, bit_), both_);
+        Block d = xor_(v, m_[0]);
+        for (int i = 1; i < n_; ++i)
+            d = min(d, xor_(v, m_[i]));
+        return d;
+    }
+    template <bool Pair = false>
+    Block out(Block v) const {
+        if (Pair || pair_)
+            return eq(or_(v, bit_), both_);
+        Block e = eq(v, m_[0]);
+        for (int i = 1; i < n_; ++i)
+            e = or_(e, eq(v, m_[i]));
+        return e;
+    }
+
+private:
+    int n_;
+    bool pair_;
+    Block bit_, both_, m_[8] = {};
+};
+
+// The members of a set and the terminator, or with Outside every byte but
+// the members.
+template <bool Outside, bool Pair>
+struct MembersTest {
+    const Members &m;
+};
+
+template <bool Outside, bool Pair>
+inline Block mark(const MembersTest<Outside, Pair> &t, Block v) {
+    return Outside ? t.m.template out<Pair>(v) : min(t.m.template in<Pair>(v), v);
+}
+
+// ---------------------------------------------------------------- scans
+
+// The offset of the first zero lane in four blocks, one of which has one:
+// their masks in one word where they fit, else a pair or one at a time.
+// (Bits, a block's mask, is a parameter so that the shifts that do not fit
+// are never built.)
+template <unsigned Bits = block_bytes * lane_bits>
+TOVAN_OP size_t first_of_four(Block a, Block b, Block c, Block d) {
+    constexpr unsigned bits = Bits;
+    if constexpr (4 * bits <= 64) {
+        const uint64_t all = uint64_t{zeros(a)} | uint64_t{zeros(b)} << bits | uint64_t{zeros(c)} << 2 * bits |
+                             uint64_t{zeros(d)} << 3 * bits;
+        return static_cast<size_t>(__builtin_ctzll(all)) / lane_bits;
+    } else if constexpr (2 * bits <= 64) {
+        const uint64_t ab = uint64_t{zeros(a)} | uint64_t{zeros(b)} << bits;
+        if (ab)
+            return static_cast<size_t>(__builtin_ctzll(ab)) / lane_bits;
+        const uint64_t cd = uint64_t{zeros(c)} | uint64_t{zeros(d)} << bits;
+        return 2 * block_bytes + static_cast<size_t>(__builtin_ctzll(cd)) / lane_bits;
+    } else {
+        if (const Mask m = zeros(a))
+            return first_lane(m);
+        if (const Mask m = zeros(b))
+            return block_bytes + first_lane(m);
+        if (const Mask m = zeros(c))
+            return 2 * block_bytes + first_lane(m);
+        return 3 * block_bytes + first_lane(zeros(d));
+    }
+}
+
+constexpr size_t group_bytes = 4 * block_bytes;
+static_assert(group_bytes <= 64 || (group_bytes == 128 && 2 * block_bytes * lane_bits <= 64),
+              "a group is 64 bytes, or two of them whose two blocks' masks fit a word");
+
+// The first marked byte in the group of four aligned blocks at p, or
+// nullptr: whether there is one is asked of the four blocks' minimum.
+template <class Test>
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_group(const Block *p, const Test &test) {
+    assert((reinterpret_cast<uintptr_t>(p) & (group_bytes - 1)) == 0);
+    const Block a = mark(test, load(p)), b = mark(test, load(p + 1)), c = mark(test, load(p + 2)),
+                d = mark(test, load(p + 3));
+    if (!any_zero(min(min(a, b), min(c, d))))
+        return nullptr;
+    return reinterpret_cast<const char *>(p) + first_of_four(a, b, c, d);
+}
+
+// Groups of four blocks from the 64-byte boundary s on, up to a marked byte
+// (test() marks the terminator).  Blocks wider than 16 bytes make groups
+// wider than 64: two blocks go first where s is not on a group boundary.
+template <class Test, unsigned Bits = block_bytes * lane_bits>
+TOVAN_BLOCK_READS inline const char *scan_groups(const char *s, Test test) {
+    assert((reinterpret_cast<uintptr_t>(s) & 63) == 0);
+    const Block *p = reinterpret_cast<const Block *>(s);
+    if constexpr (4 * Bits / lane_bits > 64) {
+        constexpr unsigned bits = Bits;
+        if (reinterpret_cast<uintptr_t>(p) & (group_bytes - 1)) {
+            const uint64_t ab = uint64_t{zeros(mark(test, load(p)))} | uint64_t{zeros(mark(test, load(p + 1)))} << bits;
+            if (ab)
+                return s + static_cast<size_t>(__builtin_ctzll(ab)) / lane_bits;
+            p += 2;
+        }
+    }
+    for (;; p += 4)
+        if (const char *at = scan_group(p, test))
+            return at;
+}
+
+// The terminator, if it lies in the aligned block that holds s or in the
+// next one; nullptr if the string goes on past them.
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *end_nearby(const char *s) {
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
+    const Block *p = reinterpret_cast<const Block *>(s - off);
+    const Mask m = drop_lanes(zeros(load(p)), off);
+    if (m)
+        return s + first_lane(m);
+    const Mask next = zeros(load(p + 1));
+    return next ? reinterpret_cast<const char *>(p + 1) + first_lane(next) : nullptr;
+}
+
+// The first byte at or after s that test() marks, within the blocks up to
+// near_groups groups past the first group boundary; nullptr past them, with
+// `far` set to the boundary to go on from.
+template <class Test>
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_near(const char *s, Test test, const char *&far) {
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
+    const Block *p = reinterpret_cast<const Block *>(s - off);
+    Mask m = drop_lanes(zeros(mark(test, load(p))), off);
+    if (m)
+        return s + first_lane(m);
+    // Single blocks up to a group boundary, then four at a time.
+    for (++p; reinterpret_cast<uintptr_t>(p) & (group_bytes - 1); ++p) {
+        m = zeros(mark(test, load(p)));
+        if (m)
+            return reinterpret_cast<const char *>(p) + first_lane(m);
+    }
+    for (int g = 0; g < near_groups; ++g, p += 4)
+        if (const char *at = scan_group(p, test))
+            return at;
+    far = reinterpret_cast<const char *>(p);
+    return nullptr;
+}
+
+// The first byte at or after s that test() marks; test() must mark the
+// terminator.
+template <class Test>
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_blocks(const char *s, Test test) {
+    const char *far = nullptr;
+    const char *at = scan_near(s, test, far);
+    return at ? at : scan_groups(far, test);
+}
+
+// The first position at or after s whose byte first() marks and whose byte
+// `ahead` (0 to 16) bytes on second() marks, or the terminator; the tests
+// need not mark the terminator.  The bytes ahead are read unaligned, from
+// this block and the next, and only when this block holds no terminator, so
+// the next one is the string's too.  In the block with the terminator,
+// first() alone decides: a position whose byte ahead lies past the
+// terminator cannot be what the caller looks for, and the caller checks
+// every position it is given.
+template <class First, class Second>
+TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &first, const Second &second,
+                                                size_t ahead) {
+    assert(ahead <= 16 && ahead <= block_bytes);
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
+    const Block *p = reinterpret_cast<const Block *>(s - off);
+    Mask counted = from_lane(off);  // lanes before s are not the string's
+    for (;; ++p, counted = from_lane(0)) {
+        const Block v = load(p);
+        const Mask nul = zeros(v) & counted;
+        if (nul) {
+            const Mask end = nul & (Mask{0} - nul);
+            const Mask hits = zeros(mark(first, v)) & counted & (end - 1);
+            return reinterpret_cast<const char *>(p) + first_lane(hits ? hits : end);
+        }
+        const Block later = loadu(reinterpret_cast<const char *>(p) + ahead);
+        const Mask hits = zeros(or_(mark(first, v), mark(second, later))) & counted;
+        if (hits)
+            return reinterpret_cast<const char *>(p) + first_lane(hits);
+    }
+}
+
+template <bool Outside, bool Pair>
+inline const char *scan_members(const char *s, const Members &m) {
+    return scan_blocks(s, MembersTest<Outside, Pair>{m});
+}
+
+// The first byte that is in the set (of 1 to 8 members) or is the
+// terminator; with Outside, the first that is not in it.
+template <bool Outside>
+inline const char *scan_set(const char *s, const unsigned char *set, int n) {
+    const Members m(set, n);
+    return m.pair() ? scan_members<Outside, true>(s, m) : scan_members<Outside, false>(s, m);
+}
+
+// The first position at or after s whose byte is in `first` and whose next
+// byte is in `second`, or the terminator.  The next block is read only when
+// this one holds no terminator, so the scan stays in the string's pages.
+TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &first, const Members &second) {
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
+    const Block *p = reinterpret_cast<const Block *>(s - off);
+    Mask counted = from_lane(off);  // lanes before s are not the string's
+    for (Block v = load(p);; ++p, counted = from_lane(0)) {
+        const Mask nul = zeros(v) & counted;
+        const Block next = nul ? zero() : load(p + 1);
+        const Mask hits = (zeros(or_(first.in(v), second.in(shift_in(v, next)))) & counted) | nul;
+        if (hits)
+            return reinterpret_cast<const char *>(p) + first_lane(hits);
+        v = next;
+    }
+}
