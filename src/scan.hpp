@@ -58,6 +58,10 @@ constexpr int near_groups = 4;
 namespace sse2 {
 #include "block_scans.hpp"
 }  // namespace sse2
+#elif TOVAN_NEON
+namespace neon {
+#include "block_scans.hpp"
+}  // namespace neon
 #endif
 
 }  // namespace tovan

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Which vector paths this build has (SSE2 with AVX2 beside it on x86-64,
-// none elsewhere), and the one decision of when a call must
+// ASIMD on arm64, none elsewhere), and the one decision of when a call must
 // leave them for the plain loops.
 #ifndef TOVAN_SRC_VECTOR_PATHS_HPP
 #define TOVAN_SRC_VECTOR_PATHS_HPP
@@ -15,13 +15,26 @@
 #else
 #define TOVAN_SSE2 0
 #endif
+// Every arm64 processor has ASIMD; its masks are laid out for little-endian
+// lanes.
+#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !TOVAN_NO_SIMD
+#define TOVAN_NEON 1
+#else
+#define TOVAN_NEON 0
+#endif
 // The 16-byte scans, whichever instruction set spells them (namespace vec).
-#define TOVAN_VECTORS TOVAN_SSE2
+#define TOVAN_VECTORS (TOVAN_SSE2 || TOVAN_NEON)
 
 #if TOVAN_SSE2
 #include "simd/sse2.hpp"
 namespace tovan {
 namespace vec = sse2;
+}
+#elif TOVAN_NEON
+#include "simd/neon.hpp"
+namespace tovan {
+namespace vec = neon;
 }
 #endif
 
