@@ -26,6 +26,27 @@
 // The 16-byte scans, whichever instruction set spells them (namespace vec).
 #define TOVAN_VECTORS (TOVAN_SSE2 || TOVAN_NEON)
 
+// The test builds (TOVAN_COUNT_BLOCKS) count the aligned blocks that the
+// vector scans read, in variables the test programs look up by name, so
+// that they can tell on any machine which path a call took.  The library
+// itself has neither.
+#ifndef TOVAN_COUNT_BLOCKS
+#define TOVAN_COUNT_BLOCKS 0
+#endif
+#ifndef TOVAN_FORCE_PLAIN
+#define TOVAN_FORCE_PLAIN 0
+#endif
+#if TOVAN_COUNT_BLOCKS
+extern "C" {
+// Whether calls of this build may take vector paths at all.
+__attribute__((visibility("default"), used)) inline const int tovan_test_vector_paths = TOVAN_VECTORS && !TOVAN_FORCE_PLAIN;
+__attribute__((visibility("default"))) inline unsigned long tovan_test_blocks_read = 0;
+}
+#define TOVAN_COUNT_BLOCK() __atomic_fetch_add(&tovan_test_blocks_read, 1, __ATOMIC_RELAXED)
+#else
+#define TOVAN_COUNT_BLOCK() static_cast<void>(0)
+#endif
+
 #if TOVAN_SSE2
 #include "simd/sse2.hpp"
 namespace tovan {
@@ -73,9 +94,6 @@ namespace vec = neon;
 #endif
 #ifndef TOVAN_HAVE_VALGRIND_H
 #define TOVAN_HAVE_VALGRIND_H 0
-#endif
-#ifndef TOVAN_FORCE_PLAIN
-#define TOVAN_FORCE_PLAIN 0
 #endif
 #if !TOVAN_FORCE_PLAIN && TOVAN_HAVE_VALGRIND_H
 #include <valgrind/valgrind.h>

@@ -15,6 +15,9 @@
 #ifndef TOVAN_OP
 #define TOVAN_OP __attribute__((always_inline)) inline
 #endif
+#ifndef TOVAN_COUNT_BLOCK
+#define TOVAN_COUNT_BLOCK() static_cast<void>(0)
+#endif
 
 #if defined(__clang__)
 #define TOVAN_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
@@ -32,7 +35,10 @@ using Block = __m256i;
 using Mask = uint32_t;  // bit k for lane k
 constexpr size_t block_bytes = 32;
 
-TOVAN_OP Block load(const void *p) { return _mm256_load_si256(static_cast<const Block *>(p)); }
+TOVAN_OP Block load(const void *p) {
+    TOVAN_COUNT_BLOCK();
+    return _mm256_load_si256(static_cast<const Block *>(p));
+}
 TOVAN_OP Block loadu(const void *p) { return _mm256_loadu_si256(static_cast<const Block *>(p)); }
 
 TOVAN_OP Block zero() { return _mm256_setzero_si256(); }

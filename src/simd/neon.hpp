@@ -19,6 +19,9 @@
 #ifndef TOVAN_OP
 #define TOVAN_OP __attribute__((always_inline)) inline
 #endif
+#ifndef TOVAN_COUNT_BLOCK
+#define TOVAN_COUNT_BLOCK() static_cast<void>(0)
+#endif
 
 namespace tovan {
 namespace neon {
@@ -31,6 +34,7 @@ constexpr size_t block_bytes = 16;
 // since that alone keeps them within a page.
 TOVAN_OP Block load(const void *p) {
     assert((reinterpret_cast<uintptr_t>(p) & 15) == 0);
+    TOVAN_COUNT_BLOCK();
     return vld1q_u8(static_cast<const uint8_t *>(p));
 }
 TOVAN_OP Block loadu(const void *p) { return vld1q_u8(static_cast<const uint8_t *>(p)); }

@@ -10,9 +10,13 @@
 #include <stddef.h>
 
 // The operations are forced inline, as the intrinsics are: a scan exempt
-// from the memory checkers must hold its loads itself.
+// from the memory checkers must hold its loads itself.  A test build counts
+// the aligned loads (TOVAN_COUNT_BLOCK, vector_paths.hpp).
 #ifndef TOVAN_OP
 #define TOVAN_OP __attribute__((always_inline)) inline
+#endif
+#ifndef TOVAN_COUNT_BLOCK
+#define TOVAN_COUNT_BLOCK() static_cast<void>(0)
 #endif
 
 namespace tovan {
@@ -23,7 +27,10 @@ using Mask = unsigned;  // bit k for lane k
 constexpr size_t block_bytes = 16;
 
 // Loads: aligned (the scans' blocks) and unaligned (a look ahead, tables).
-TOVAN_OP Block load(const void *p) { return _mm_load_si128(static_cast<const Block *>(p)); }
+TOVAN_OP Block load(const void *p) {
+    TOVAN_COUNT_BLOCK();
+    return _mm_load_si128(static_cast<const Block *>(p));
+}
 TOVAN_OP Block loadu(const void *p) { return _mm_loadu_si128(static_cast<const Block *>(p)); }
 
 TOVAN_OP Block zero() { return _mm_setzero_si128(); }
