@@ -191,7 +191,7 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *end_nearby(const char *s) {
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
     const Block *p = reinterpret_cast<const Block *>(s - off);
     const Mask m = drop_lanes(zeros(load(p)), off);
-    if (m)
+    if (TOVAN_LATER(m))
         return s + first_lane(m);
     const Mask next = zeros(load(p + 1));
     return next ? reinterpret_cast<const char *>(p + 1) + first_lane(next) : nullptr;
@@ -205,7 +205,7 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_near(const char *s, Test te
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
     const Block *p = reinterpret_cast<const Block *>(s - off);
     Mask m = drop_lanes(zeros(mark(test, load(p))), off);
-    if (m)
+    if (TOVAN_LATER(m))
         return s + first_lane(m);
     // Single blocks up to a group boundary, then four at a time.
     for (++p; reinterpret_cast<uintptr_t>(p) & (group_bytes - 1); ++p) {

@@ -42,6 +42,12 @@ constexpr size_t plain_scan_bytes = 64;
 #define TOVAN_SCAN_INLINE __attribute__((always_inline)) inline
 #endif
 
+// The branch taken when a scan's first block holds its end, laid out as
+// the rarer case, after the code that goes on: left to itself, gcc's guess
+// flips with the code around the scan, and the short strings that go on
+// past their first block then pay a taken branch.
+#define TOVAN_LATER(x) __builtin_expect((x) != 0, 0)
+
 #include "byte_tests.hpp"
 
 namespace tovan {

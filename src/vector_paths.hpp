@@ -43,8 +43,6 @@ __attribute__((visibility("default"), used)) inline const int tovan_test_vector_
 __attribute__((visibility("default"))) inline unsigned long tovan_test_blocks_read = 0;
 }
 #define TOVAN_COUNT_BLOCK() __atomic_fetch_add(&tovan_test_blocks_read, 1, __ATOMIC_RELAXED)
-#else
-#define TOVAN_COUNT_BLOCK() static_cast<void>(0)
 #endif
 
 #if TOVAN_SSE2

@@ -12,12 +12,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#ifndef TOVAN_OP
-#define TOVAN_OP __attribute__((always_inline)) inline
-#endif
-#ifndef TOVAN_COUNT_BLOCK
-#define TOVAN_COUNT_BLOCK() static_cast<void>(0)
-#endif
+#include "op.hpp"
 
 #if defined(__clang__)
 #define TOVAN_AVX2_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")

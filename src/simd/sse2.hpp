@@ -9,15 +9,7 @@
 #include <emmintrin.h>
 #include <stddef.h>
 
-// The operations are forced inline, as the intrinsics are: a scan exempt
-// from the memory checkers must hold its loads itself.  A test build counts
-// the aligned loads (TOVAN_COUNT_BLOCK, vector_paths.hpp).
-#ifndef TOVAN_OP
-#define TOVAN_OP __attribute__((always_inline)) inline
-#endif
-#ifndef TOVAN_COUNT_BLOCK
-#define TOVAN_COUNT_BLOCK() static_cast<void>(0)
-#endif
+#include "op.hpp"
 
 namespace tovan {
 namespace sse2 {
