@@ -50,61 +50,34 @@ inline Block mark(const OutsideTest &t, Block v) {
     return or_(or_(eq(v, widen(t.m0)), eq(v, widen(t.m1))), eq(v, widen(t.m2)));
 }
 
-// Zero at the bytes of a pair that differs in one bit (or a single byte, bit
-// 0), and with High at every byte from 0x80 up; the terminator is not
-// marked.
-template <bool High>
-struct InPair {
-    Block bit, both;
-    InPair(unsigned b, unsigned members)
-        : bit(set1(static_cast<char>(b))), both(set1(static_cast<char>(members))) {}
-};
-
 template <bool High>
 inline Block mark(const InPair<High> &t, Block v) {
-    const Block m = xor_(or_(v, t.bit), t.both);
+    const Block m = xor_(or_(v, widen(t.bit)), widen(t.both));
     return High ? andnot(high(v), m) : m;
 }
 
-// A set of 1 to 8 bytes.  in() is zero at its members, out() at the other
-// bytes, the terminator among them.  A caller that has asked pair() can
-// pass it as Pair, which takes the test out of the loop.
-class Members {
-public:
-    Members(const unsigned char *set, int n) : n_(n), pair_(n == 2 && one_bit(set[0] ^ set[1])) {
-        assert(n >= 1 && n <= 8);
-        // Two members that differ in one bit, as a letter and its capital
-        // do in ASCII: with that bit set in every byte, both read the same.
-        bit_ = set1(static_cast<char>(set[0] ^ (n > 1 ? set[1] : set[0])));
-        both_ = set1(static_cast<char>(set[0] | (n > 1 ? set[1] : set[0])));
-        for (int i = 0; i < n; ++i)
-            m_[i] = set1(static_cast<char>(set[i]));
-    }
-    bool pair() const { return pair_; }
-    template <bool Pair = false>
-    Block in(Block v) const {
-        if (Pair || pair_)
-            return xor_(or_(v, bit_), both_);
-        Block d = xor_(v, m_[0]);
-        for (int i = 1; i < n_; ++i)
-            d = min(d, xor_(v, m_[i]));
-        return d;
-    }
-    template <bool Pair = false>
-    Block out(Block v) const {
-        if (Pair || pair_)
-            return eq(or_(v, bit_), both_);
-        Block e = eq(v, m_[0]);
-        for (int i = 1; i < n_; ++i)
-            e = or_(e, eq(v, m_[i]));
-        return e;
-    }
+// Zero at the members of a set; with Pair (the caller has asked pair()),
+// the test of two members that differ in one bit, taken out of the loop.
+template <bool Pair = false>
+inline Block in(const Members &s, Block v) {
+    if (Pair || s.pair())
+        return xor_(or_(v, widen(s.bit)), widen(s.both));
+    Block d = xor_(v, widen(s.m[0]));
+    for (int i = 1; i < s.n; ++i)
+        d = min(d, xor_(v, widen(s.m[i])));
+    return d;
+}
 
-private:
-    int n_;
-    bool pair_;
-    Block bit_, both_, m_[8] = {};
-};
+// Zero at the other bytes, the terminator among them.
+template <bool Pair = false>
+inline Block out(const Members &s, Block v) {
+    if (Pair || s.pair())
+        return eq(or_(v, widen(s.bit)), widen(s.both));
+    Block e = eq(v, widen(s.m[0]));
+    for (int i = 1; i < s.n; ++i)
+        e = or_(e, eq(v, widen(s.m[i])));
+    return e;
+}
 
 // The members of a set and the terminator, or with Outside every byte but
 // the members.
@@ -115,7 +88,7 @@ struct MembersTest {
 
 template <bool Outside, bool Pair>
 inline Block mark(const MembersTest<Outside, Pair> &t, Block v) {
-    return Outside ? t.m.template out<Pair>(v) : min(t.m.template in<Pair>(v), v);
+    return Outside ? out<Pair>(t.m, v) : min(in<Pair>(t.m, v), v);
 }
 
 // ---------------------------------------------------------------- scans
@@ -282,7 +255,7 @@ TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &fi
     for (Block v = load(p);; ++p, counted = from_lane(0)) {
         const Mask nul = zeros(v) & counted;
         const Block next = nul ? zero() : load(p + 1);
-        const Mask hits = (zeros(or_(first.in(v), second.in(shift_in(v, next)))) & counted) | nul;
+        const Mask hits = (zeros(or_(in(first, v), in(second, shift_in(v, next)))) & counted) | nul;
         if (hits)
             return reinterpret_cast<const char *>(p) + first_lane(hits);
         v = next;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// What the scans look for: one test per kind of set (a case pair, the C
-// locale's whitespace, a run's stops).  A test here holds what it looks
+// What the scans look for: one test per kind of set (a case pair, up to
+// eight bytes, the C locale's whitespace, a run's stops).  A test here holds what it looks
 // for, and serves the scans of every width; what it marks in a block, zero
 // at the bytes it looks for, is block_scans.hpp's, for each instruction set.
 #ifndef TOVAN_SRC_BYTE_TESTS_HPP
@@ -63,6 +63,40 @@ struct SkipTest {
 // each a block of six_byte().
 struct OutsideTest {
     vec::Block m0, m1, m2;
+};
+
+// Zero at the bytes of a pair that differs in one bit (or a single byte, bit
+// 0), and with High at every byte from 0x80 up; the terminator is not
+// marked.
+template <bool High>
+struct InPair {
+    vec::Block bit, both;
+    InPair(unsigned b, unsigned members)
+        : bit(vec::set1(static_cast<char>(b))), both(vec::set1(static_cast<char>(members))) {}
+};
+
+// True for a power of two: a plain bit test, where __builtin_popcount would
+// be a libgcc call without -mpopcnt.
+inline bool one_bit(unsigned x) { return x && !(x & (x - 1)); }
+
+// A set of 1 to 8 bytes; in() and out() (block_scans.hpp) mark its members
+// and the other bytes.
+struct Members {
+    Members(const unsigned char *set, int count) : n(count), paired(count == 2 && one_bit(set[0] ^ set[1])) {
+        assert(count >= 1 && count <= 8);
+        // Two members that differ in one bit, as a letter and its capital
+        // do in ASCII: with that bit set in every byte, both read the same.
+        bit = vec::set1(static_cast<char>(set[0] ^ (n > 1 ? set[1] : set[0])));
+        both = vec::set1(static_cast<char>(set[0] | (n > 1 ? set[1] : set[0])));
+        for (int i = 0; i < n; ++i)
+            m[i] = vec::set1(static_cast<char>(set[i]));
+    }
+    // True for two members that differ in one bit, which bit and both test.
+    bool pair() const { return paired; }
+
+    int n;
+    bool paired;
+    vec::Block bit, both, m[8] = {};
 };
 
 }  // namespace tovan

@@ -52,10 +52,6 @@ constexpr size_t plain_scan_bytes = 64;
 
 namespace tovan {
 
-// True for a power of two: a plain bit test, where __builtin_popcount would
-// be a libgcc call without -mpopcnt.
-inline bool one_bit(unsigned x) { return x && !(x & (x - 1)); }
-
 // Past this many groups after the first group boundary a string counts as
 // long: worth asking whether the machine has AVX2, or deriving a set.
 constexpr int near_groups = 4;
@@ -85,8 +81,6 @@ TOVAN_AVX2_END
 namespace tovan {
 
 using vec::end_nearby;
-using vec::InPair;
-using vec::Members;
 using vec::scan_ahead;
 using vec::scan_near;
 using vec::scan_pairs;
