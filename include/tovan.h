@@ -14,6 +14,14 @@
 #include <stdarg.h>
 #include <stddef.h>
 
+/* The release this header belongs to, and the same as one number that
+ * grows with every release (1.2.3 is 1002003), for #if. */
+#define TOVAN_VERSION_MAJOR 1
+#define TOVAN_VERSION_MINOR 0
+#define TOVAN_VERSION_PATCH 0
+#define TOVAN_VERSION_NUMBER \
+    (TOVAN_VERSION_MAJOR * 1000000 + TOVAN_VERSION_MINOR * 1000 + TOVAN_VERSION_PATCH)
+
 #if defined(__GNUC__) || defined(__clang__)
 #define TOVAN_PRINTF(fmt, args) __attribute__((__format__(__printf__, fmt, args)))
 #else
@@ -81,9 +89,10 @@ int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...)
  * off) where <stdio.h> declares asprintf (_GNU_SOURCE, which g++ and clang++
  * always define) goes to glibc's __asprintf_chk whatever the program links:
  * gcc inlines glibc's wrapper, and clang compiling C expands glibc's macro.
- * clang++ has neither, so its calls stay here.  Every other call binds to
- * the first asprintf in the dynamic linker's search order: this one in a
- * program linked with -ltovan.
+ * clang++ has neither, so its calls stay here.  Every other call in a
+ * program linked with -ltovan binds to this one.  Calls from other
+ * libraries stay with glibc's: this one is exported under the version
+ * TOVAN_1.0, and they were linked against glibc's own version.
  *
  * The name is in parentheses so that glibc's function-like macro of the
  * same name cannot expand this declaration. */

@@ -35,7 +35,7 @@ for compiler in gcc:g++ clang:clang++; do
     ctest --test-dir "$dir" --output-on-failure -j 8 -E '^header_' > "$dir.test.log" ||
       { grep -v '^ *[0-9]*/[0-9]* Test.*Passed' "$dir.test.log" | tail -60; exit 1; }
     lib=$(echo "$dir"/src/libtovan.so.*.*)
-    exports=$(nm -D --defined-only "$lib" | awk '{print $3}' | tr '\n' ' ')
+    exports=$(nm -D --defined-only "$lib" | awk '$2 != "A" {print $3}' | tr '\n' ' ')
     needed=$(readelf -dW "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
     relro=$(readelf -lW "$lib" | grep -c GNU_RELRO || true)
     now=$(readelf -dW "$lib" | grep -cE 'BIND_NOW|FLAGS.*NOW' || true)

@@ -116,8 +116,10 @@ for kind in shared static; do
   cmake -S "$src/tests/consumer/installed" -B "$c/cmake-$kind" -G Ninja -DTOVAN_USE_STATIC_LIBS=$use \
     > "$c/cmake-$kind.log" 2>&1 && cmake --build "$c/cmake-$kind" >> "$c/cmake-$kind.log" 2>&1 ||
     { cat "$c/cmake-$kind.log"; exit 1; }
-  needs "$c/cmake-$kind/consumer" "$([ $kind = shared ] && echo yes || echo no)"
-  echo "find_package, $kind: $("$c/cmake-$kind/consumer")"
+  for program in consumer consumer_cxx; do
+    needs "$c/cmake-$kind/$program" "$([ $kind = shared ] && echo yes || echo no)"
+    echo "find_package, $kind: $("$c/cmake-$kind/$program")"
+  done
 done
 out=$(printf 'Report Final.TXT\nnotes.md\n' | tovan-filter 'report*.txt')
 [ "$out" = "Report Final.TXT" ] || { echo "installed tovan-filter printed: $out" >&2; exit 1; }

@@ -16,7 +16,7 @@ tag='SPDX-License-Identifier: MIT'
 line_for() {
   case $1 in
     fuzz/corpus/*) ;;
-    *.c | *.h) echo "/* $tag */" ;;
+    *.c | *.h | *.map) echo "/* $tag */" ;;
     *.cpp | *.hpp) echo "// $tag" ;;
     CMakeLists.txt | */CMakeLists.txt | *.cmake | *.cmake.in | *.pc.in | *.sh | *.supp | debian/rules)
       echo "# $tag" ;;

@@ -7,6 +7,7 @@
 #define TOVAN_SRC_BYTE_TESTS_HPP
 
 #include <assert.h>
+#include <stddef.h>
 
 #include "vector_paths.hpp"
 
@@ -56,7 +57,7 @@ inline unsigned six_bit(unsigned char b) {
 // it, each a block of six_byte().
 template <int Slots>
 struct SkipTest {
-    vec::Block stop[Slots > 0 ? Slots : 1];
+    vec::Block stop[Slots > 0 ? static_cast<size_t>(Slots) : 1];
 };
 
 // Every byte but the up to three members of a set (unused slots repeat one),

@@ -1,12 +1,22 @@
 # SPDX-License-Identifier: MIT
-# Checks the built shared object: exactly the checked-in exports, unversioned;
-# run-time needs exactly the checked-in list; no constructors of its own.
-# Usage: cmake -DLIBRARY=... -DEXPORTS=... -DNEEDED=... -DSONAME=... -P check_exports.cmake
+# Checks the built shared object: exactly the checked-in exports, each the
+# default of the version NODE, which is the one version defined; run-time
+# needs exactly the checked-in list; no constructors of its own.
+# Usage: cmake -DLIBRARY=... -DEXPORTS=... -DNODE=... -DNEEDED=... -DSONAME=... -P check_exports.cmake
 
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 run(defined nm -D --defined-only "${LIBRARY}")
-symbol_names(exports "${defined}")
+symbol_names(symbols "${defined}")
+set(exports "")
+foreach(symbol IN LISTS symbols)
+  if(symbol STREQUAL NODE)
+    continue()  # the version's own definition
+  elseif(NOT symbol MATCHES "^([^@]+)@@${NODE}$")
+    message(FATAL_ERROR "${symbol} is not exported as the default version ${NODE}")
+  endif()
+  list(APPEND exports "${CMAKE_MATCH_1}")
+endforeach()
 expect_same("exported symbols" "${EXPORTS}" "${exports}")
 
 run(undefined nm -D --undefined-only "${LIBRARY}")
@@ -26,12 +36,17 @@ expect_same("run-time needs" "${NEEDED}" "${needed}")
 if(NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[${SONAME}\\]")
   message(FATAL_ERROR "SONAME is not ${SONAME}:\n${dynamic}")
 endif()
-if(dynamic MATCHES "\\((TEXTREL|VERDEF|VERDEFNUM)\\)")
-  message(FATAL_ERROR "unexpected ${CMAKE_MATCH_1} in the dynamic section")
+if(dynamic MATCHES "\\(TEXTREL\\)")
+  message(FATAL_ERROR "unexpected TEXTREL in the dynamic section")
+endif()
+run(versions readelf -V -W "${LIBRARY}")
+string(REGEX MATCHALL "Flags: [^\n]*Name: [^\n]+" definitions "${versions}")
+if(NOT definitions MATCHES "^Flags: BASE[^;]*Name: ${SONAME};Flags: none[^;]*Name: ${NODE}$")
+  message(FATAL_ERROR "the versions defined are not ${SONAME} and ${NODE} alone: ${definitions}")
 endif()
 # The toolchain's start files put one entry (frame_dummy) in .init_array;
 # anything more would be a constructor of the library's own.
 if(dynamic MATCHES "\\(INIT_ARRAYSZ\\)[ ]+([0-9]+)" AND CMAKE_MATCH_1 GREATER 8)
   message(FATAL_ERROR "the library has load-time constructors (INIT_ARRAYSZ ${CMAKE_MATCH_1})")
 endif()
-message(STATUS "exports, run-time needs and SONAME as expected")
+message(STATUS "exports (under ${NODE}), run-time needs and SONAME as expected")

@@ -1,11 +1,19 @@
 # SPDX-License-Identifier: MIT
-# Installs the built library into a fresh prefix, then builds and runs one
-# program against it three ways: pkg-config, find_package(tovan), and
-# add_subdirectory of the source tree; checks that each program links the
-# kind of library built (SHARED) and, last, that the uninstall target removes
-# every installed file.
-# Usage: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DC_COMPILER=... -DSHARED=ON|OFF
-#              -P check_consumers.cmake
+# Programs built against the library the usual ways, one step of it per run
+# (the tests of a fixture, so that the builds run side by side):
+#  install:    installs the built library into a fresh prefix;
+#  pkg-config: a C and a C++ program through pkg-config (--static for the
+#              static library), with gcc and clang, at -O0 and -O2;
+#  cmake:      the same programs as a CMake project of KIND: find_package
+#              from the prefix (installed), or the source tree through
+#              add_subdirectory (subdir) or FetchContent (fetched); with the
+#              compilers CC and CXX, Debug and Release;
+#  uninstall:  the uninstall target removes every file and directory the
+#              install made.
+# Each program is built with an embedder's strict warnings as errors, must
+# link the kind of library built (SHARED) and prints its result.
+# Usage: cmake -DSTEP=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DSHARED=ON|OFF
+#              [-DKIND=... -DCC=... -DCXX=...] -P check_consumers.cmake
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -31,59 +39,98 @@ function(check_linkage program)
   message(STATUS "${program}: ${last_output}")
 endfunction()
 
-file(REMOVE_RECURSE "${WORK_DIR}")
+# What an embedder may well build its own code with; tovan's headers and,
+# embedded, its sources must not warn under it.
+set(strict -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror)
 set(prefix "${WORK_DIR}/prefix")
-# The install below rewrites the build's manifest; the user's own install
-# must stay uninstallable.
-set(manifest "${BUILD_DIR}/install_manifest.txt")
-if(EXISTS "${manifest}")
-  file(RENAME "${manifest}" "${WORK_DIR}.manifest")
-endif()
-run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+# The install rewrites the build's records; the user's own install must
+# stay uninstallable.
+set(records "${BUILD_DIR}/install_manifest.txt" "${BUILD_DIR}/install_record.cmake")
 
-# pkg-config (with --static for the static library)
-find_program(PKG_CONFIG pkg-config)
-if(NOT PKG_CONFIG)
-  message(FATAL_ERROR "pkg-config not found: run scripts/deps.sh")
-endif()
-file(GLOB_RECURSE pc_files "${prefix}/*/tovan.pc")
-list(LENGTH pc_files n)
-if(NOT n EQUAL 1)
-  message(FATAL_ERROR "expected one installed tovan.pc, found: ${pc_files}")
-endif()
-get_filename_component(pc_dir "${pc_files}" DIRECTORY)
-set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
-set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
-set(static "")
-if(NOT SHARED)
-  set(static --static)
-endif()
-run(${PKG_CONFIG} --validate tovan)
-run(${PKG_CONFIG} ${static} --cflags --libs tovan)
-separate_arguments(flags UNIX_COMMAND "${last_output}")
-run(${PKG_CONFIG} --variable=libdir tovan)
-string(STRIP "${last_output}" libdir)
-run(${C_COMPILER} -std=c11 -Wall -Wextra -Werror "${SOURCE_DIR}/tests/consumer/main.c" ${flags}
-    -Wl,-rpath,${libdir} -o "${WORK_DIR}/consumer-pkg-config")
-check_linkage("${WORK_DIR}/consumer-pkg-config")
+if(STEP STREQUAL "install")
+  file(REMOVE_RECURSE "${WORK_DIR}")
+  file(MAKE_DIRECTORY "${WORK_DIR}/saved")
+  foreach(record IN LISTS records)
+    if(EXISTS "${record}")
+      file(COPY "${record}" DESTINATION "${WORK_DIR}/saved")
+    endif()
+  endforeach()
+  run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
 
-# find_package against the installed prefix, and add_subdirectory of the source.
-foreach(kind IN ITEMS installed subdir)
-  run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/consumer/${kind}" -B "${WORK_DIR}/${kind}" -G Ninja
-      -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_PREFIX_PATH=${prefix}
-      -DBUILD_SHARED_LIBS=${SHARED} -DTOVAN_SOURCE_DIR=${SOURCE_DIR})
-  run(${CMAKE_COMMAND} --build "${WORK_DIR}/${kind}")
-  check_linkage("${WORK_DIR}/${kind}/consumer")
-endforeach()
+elseif(STEP STREQUAL "pkg-config")
+  find_program(PKG_CONFIG pkg-config)
+  if(NOT PKG_CONFIG)
+    message(FATAL_ERROR "pkg-config not found: run scripts/deps.sh")
+  endif()
+  file(GLOB_RECURSE pc_files "${prefix}/*/tovan.pc")
+  list(LENGTH pc_files n)
+  if(NOT n EQUAL 1)
+    message(FATAL_ERROR "expected one installed tovan.pc, found: ${pc_files}")
+  endif()
+  get_filename_component(pc_dir "${pc_files}" DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+  set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
+  set(static "")
+  if(NOT SHARED)
+    set(static --static)
+  endif()
+  run(${PKG_CONFIG} --validate tovan)
+  run(${PKG_CONFIG} ${static} --cflags --libs tovan)
+  separate_arguments(flags UNIX_COMMAND "${last_output}")
+  run(${PKG_CONFIG} --variable=libdir tovan)
+  string(STRIP "${last_output}" libdir)
+  foreach(pair IN ITEMS gcc:g++ clang:clang++)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 cc)
+    list(GET pair 1 cxx)
+    foreach(level IN ITEMS -O0 -O2)
+      set(out "${WORK_DIR}/pkg-config-${cc}${level}")
+      run(${cc} -std=c11 ${level} ${strict} "${SOURCE_DIR}/tests/consumer/main.c" ${flags}
+          -Wl,-rpath,${libdir} -o "${out}-c")
+      check_linkage("${out}-c")
+      run(${cxx} -std=c++17 ${level} ${strict} "${SOURCE_DIR}/tests/consumer/main.cpp" ${flags}
+          -Wl,-rpath,${libdir} -o "${out}-cxx")
+      check_linkage("${out}-cxx")
+    endforeach()
+  endforeach()
 
-# uninstall removes every file the install put in the prefix.
-run(${CMAKE_COMMAND} --build "${BUILD_DIR}" --target uninstall)
-file(GLOB_RECURSE left "${prefix}/*")
-if(left)
-  message(FATAL_ERROR "uninstall left: ${left}")
+elseif(STEP STREQUAL "cmake")
+  # add_subdirectory gets BUILD_SHARED_LIBS, which the parent's own library
+  # follows too; FetchContent leaves it unset (the parent's library stays
+  # static) and asks for tovan's kind by TOVAN_SHARED.
+  if(KIND STREQUAL "fetched")
+    set(switch -DTOVAN_SHARED=${SHARED})
+  else()
+    set(switch -DBUILD_SHARED_LIBS=${SHARED})
+  endif()
+  list(JOIN strict " " strict_flags)
+  foreach(type IN ITEMS Debug Release)
+    set(dir "${WORK_DIR}/${KIND}-${CC}-${type}")
+    file(REMOVE_RECURSE "${dir}")
+    run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/consumer/${KIND}" -B "${dir}" -G Ninja
+        -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${type}
+        "-DCMAKE_C_FLAGS=${strict_flags}" "-DCMAKE_CXX_FLAGS=${strict_flags}"
+        -DCMAKE_PREFIX_PATH=${prefix} ${switch} -DTOVAN_EXPECT_SHARED=${SHARED}
+        -DTOVAN_SOURCE_DIR=${SOURCE_DIR})
+    run(${CMAKE_COMMAND} --build "${dir}")
+    check_linkage("${dir}/consumer")
+    check_linkage("${dir}/consumer_cxx")
+  endforeach()
+
+elseif(STEP STREQUAL "uninstall")
+  run(${CMAKE_COMMAND} --build "${BUILD_DIR}" --target uninstall)
+  file(GLOB_RECURSE left LIST_DIRECTORIES true "${prefix}/*")
+  if(left OR EXISTS "${prefix}")
+    message(FATAL_ERROR "uninstall left: ${prefix} ${left}")
+  endif()
+  foreach(record IN LISTS records)
+    file(REMOVE "${record}")
+    get_filename_component(name "${record}" NAME)
+    if(EXISTS "${WORK_DIR}/saved/${name}")
+      file(COPY "${WORK_DIR}/saved/${name}" DESTINATION "${BUILD_DIR}")
+    endif()
+  endforeach()
+
+else()
+  message(FATAL_ERROR "unknown STEP ${STEP}")
 endif()
-file(REMOVE "${manifest}")
-if(EXISTS "${WORK_DIR}.manifest")
-  file(RENAME "${WORK_DIR}.manifest" "${manifest}")
-endif()
-message(STATUS "pkg-config, find_package and add_subdirectory consumers all ran; uninstall clean")

@@ -53,10 +53,18 @@ check "empty input"              1 ''                               '' '' -- '*'
 check "empty line fits *"        0 '\n'                             '' '\n' -- '*'
 check "-- before a dash pattern" 0 '-x'                             '' '-x\ny\n' -- -- '-x'
 check "a lone - is a pattern"    0 '-'                              '' '-\ny\n' -- '-'
-# A NUL byte ends the line's text: the part after it is not seen.
-check "NUL: text before it fits" 0 'abc'                            '' 'abc\0def\nxyz\n' -- 'abc'
-check "NUL: text after it unseen" 1 ''                              '' 'abc\0def\n' -- '*def'
-check "NUL: counted as one line" 0 '2:abc'                          '' 'x\nabc\0def\n' -- -n 'a*'
+# Input holding a NUL byte is binary: that it matches is said instead of
+# its lines, unless -a.  A NUL byte ends the line's text: the part after it
+# is not seen.
+check "binary: said, not printed" 0 ''   '^tovan-filter: \(standard input\): binary file matches$' \
+  'abc\0def\nxyz\n' -- 'abc'
+check "binary, -a: text before NUL" 0 'abc'                         '' 'abc\0def\nxyz\n' -- -a 'abc'
+check "binary: text after NUL unseen" 1 ''                          '' 'abc\0def\n' -- '*def'
+check "binary, -a -n: one line"  0 '2:abc'                          '' 'x\nabc\0def\n' -- -an 'a*'
+check "binary, --text"           0 'abc'                            '' 'abc\0def\n' -- --text 'abc'
+check "binary, -c counts"        0 '2'                              '' 'abc\0\nabc\nx\n' -- -c 'abc'
+check "binary, -q"               0 ''                               '' 'abc\0\n' -- -q 'abc'
+check "binary, -v"               0 '' 'binary file matches$'           'abc\0\nabc\n' -- -v 'x'
 
 # Files: named when more than one; - is standard input.
 check "one file, unnamed"        0 'notes.md\nREADME.MD'            '' '' -- '*.md' a.md
@@ -66,6 +74,30 @@ check "- among files"            0 '(standard input):stdin.md\na.md:notes.md\na.
 check "-c per file"              0 'a.md:2\nb.txt:0'                '' '' -- -c '*.md' a.md b.txt
 check "-n per file"              0 'a.md:2:README.MD\nb.txt:1:report.txt'             '' '' -- -n 'r*' a.md b.txt
 
+# Options anywhere before --, as grep takes them; -h names no file, -H does.
+check "options after the pattern" 0 '2'                             '' '' -- '*.md' -c a.md
+check "options after the files"  0 'a.md:2\nb.txt:0'                '' '' -- '*.md' a.md b.txt -c
+check "-- ends the options"      2 '' '^tovan-filter: -c: No such file or directory$' '' -- '*.md' -- -c
+check "-i changes nothing"        0 'Report Final.TXT\nreport.TXT' '' "$lines" -- -i --ignore-case 'report*.txt'
+check "long options"             0 '2'                              '' "$lines" -- --count --invert-match '*.md'
+check "--line-number"            0 '2:notes.md'                     '' "$lines" -- --line-number '*.md'
+check "-h: no file names"        0 'notes.md\nREADME.MD\nreport.txt' '' '' -- -h '*.*' a.md b.txt
+check "--no-filename"            0 '2\n0'                           '' '' -- --no-filename -c '*.md' a.md b.txt
+check "-H: one file named"       0 'b.txt:report.txt'               '' '' -- -H '*' b.txt
+check "--with-filename, stdin"   0 '(standard input):x'             '' 'x\n' -- --with-filename '*'
+check "-e: any of them fits"     0 'notes.md\nreport.txt'           '' '' -- -h -e 'n*' -e '*.txt' a.md b.txt
+check "-e: a pattern with a dash" 0 '-x'                            '' '-x\ny\n' -- -e -x
+check "--regexp=PATTERN"         0 'y'                              '' '-x\ny\n' -- --regexp=y
+check "-e: no pattern operand"   0 'b.txt:report.txt'               '' '' -- -e '*.txt' a.md b.txt
+check "-l: files with a line"    0 'a.md'                           '' '' -- -l '*.md' a.md b.txt
+check "-l -v"                    0 'b.txt'                          '' '' -- --files-with-matches -v '*.md' a.md b.txt
+check "-l, none"                 1 ''                               '' '' -- -l '*.pdf' a.md b.txt
+check "-q: nothing printed"      0 ''                               '' "$lines" -- -q 'report*'
+check "-q: none fits"            1 ''                               '' "$lines" -- --quiet '*.pdf'
+check "-q stops at a match"      0 ''                               '' '' -- --silent '*.md' a.md missing.md
+check "-q: a match beats an error" 0 ''                     'missing' '' -- -q '*.md' missing.md a.md
+check "-q: an error, no match"   2 ''                               'missing' '' -- -q 'zzz' missing.md a.md
+
 # Errors: status 2 and a message naming the file, the other files still read.
 check "missing file"             2 'a.md:notes.md\na.md:README.MD' '^tovan-filter: missing\.md: No such file or directory$' \
   '' -- '*.md' missing.md a.md
@@ -73,11 +105,27 @@ check "missing file, no match"   2 '' 'missing' '' -- 'zzz' missing.md
 check "a directory"              2 'a.md:notes.md\na.md:README.MD' '^tovan-filter: dir: Is a directory$' \
   '' -- '*.md' dir a.md
 check "unknown option"           2 '' "unknown option '-x'" '' -- -x '*'
+check "unknown in a cluster"     2 '' "unknown option '-x'" '' -- --count -cx '*'
 check "unknown long option"      2 '' "unknown option '--bogus'" '' -- --bogus '*'
+check "long option, argument"    2 '' "option '--count=2' takes no argument" '' -- --count=2 '*'
+check "-e without a pattern"     2 '' "option '-e' needs a pattern" '' -- -e
+check "--regexp without one"     2 '' "option '--regexp' needs a pattern" '' -- --regexp
 check "no pattern"               2 '' 'no pattern' '' --
 check "only options"             2 '' 'no pattern' '' -- -c
-check "--help"                   0 "$("$filter" -h)" '' '' -- --help
+# The matcher follows at most 14 literal runs after wildcards: a pattern
+# with more could never fit, so it is refused, naming the limit.
+runs14=$(printf '*x%.0s' $(seq 14)) runs15=$(printf '*x%.0s' $(seq 15))
+check "14 runs after wildcards"  0 'xxxxxxxxxxxxxxx'                '' 'xxxxxxxxxxxxxxx\n' -- "$runs14"
+check "15 runs: refused"         2 '' "has 15 literal runs after wildcards.* 14$" \
+  'xxxxxxxxxxxxxxx\n' -- "$runs15"
+check "15 runs with -v too"      2 '' 'has 15 literal runs'         'x\n' -- -v -e 'a' -e "${runs15}y"
+check "runs of the head are free" 0 'a b cxxxxxxxxxxxxxx'          '' 'a b cxxxxxxxxxxxxxx\n' -- "a b c$runs14*"
+check "--help"                   0 "$("$filter" --help)" '' '' -- --help
 grep -q '^Usage: tovan-filter ' stdout.txt || fail "--help: no usage line"
+for option in -c -n -v -q -l -H -h -e -a -i --ignore-case --count --line-number --invert-match --quiet --files-with-matches \
+  --with-filename --no-filename --regexp --text --help --version; do
+  grep -q -- "$option\\b" stdout.txt || fail "--help does not tell of $option"
+done
 check "--version"                0 "tovan-filter $version" '' '' -- --version
 
 # A full disk: the write error is reported and the status is 2, for lines,

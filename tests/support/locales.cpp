@@ -155,3 +155,11 @@ LocaleScope::~LocaleScope() {
 }
 
 }  // namespace support
+
+// glibc's newlocale() builds a search path from LOCPATH, set above, and
+// never frees it.  LeakSanitizer takes its suppressions from this function
+// as well as from LSAN_OPTIONS, so that every program built with these
+// helpers, a fuzzer run by hand on a corpus folder included, passes that
+// leak by without an environment of its own.
+extern "C" const char *__lsan_default_suppressions();
+extern "C" const char *__lsan_default_suppressions() { return "leak:argz_add_sep\n"; }
