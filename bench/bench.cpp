@@ -24,8 +24,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <tovan.h>
+#if TOVAN_BENCH_HS
+#include <hs/hs.h>
+#endif
+#if TOVAN_BENCH_PCRE2
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#endif
 
 #include "support/append.hpp"
+#include "support/locales.hpp"
 #include "loops.h"
 
 namespace {
@@ -101,23 +109,23 @@ private:
 
 const char *const locales[] = {"C", "C.UTF-8"};
 
-// Runs the body under the named locale.
+// Runs the body under the named locale: one the system has, or one of the
+// tests' (generated at first use).
 class InLocale {
 public:
-    explicit InLocale(const char *name) : loc_(newlocale(LC_ALL_MASK, name, nullptr)) {
-        if (!loc_) {
-            fprintf(stderr, "locale %s is not available\n", name);
+    explicit InLocale(const char *name) {
+        std::string why;
+        locale_t loc = support::get_locale(name, &why);
+        if (!loc) {
+            fprintf(stderr, "locale %s is not available: %s\n", name, why.c_str());
             abort();
         }
-        old_ = uselocale(loc_);
+        old_ = uselocale(loc);
     }
-    ~InLocale() {
-        uselocale(old_);
-        freelocale(loc_);
-    }
+    ~InLocale() { uselocale(old_); }
 
 private:
-    locale_t loc_, old_;
+    locale_t old_;
 };
 
 std::string size_name(size_t n) {
@@ -292,6 +300,49 @@ const std::vector<const char *> &text_lines() {
     return all;
 }
 
+// The installed documentation as one text: the plain-text files under
+// /usr/share/doc in path order, whole, until `size` bytes (over again if
+// the machine has fewer); empty where it has none.
+std::string doc_text(size_t size) {
+    static std::string all;
+    if (all.empty()) {
+        walked.clear();
+        nftw(
+            "/usr/share/doc",
+            [](const char *path, const struct stat *st, int type, struct FTW *) {
+                const size_t len = strlen(path);
+                if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 &&
+                    !(len > 3 && strcmp(path + len - 3, ".gz") == 0))
+                    walked.emplace_back(path);
+                return 0;
+            },
+            32, FTW_PHYS);
+        std::vector<std::string> files;
+        files.swap(walked);
+        std::sort(files.begin(), files.end());
+        std::string buf(1 << 20, '\0');
+        for (const std::string &f : files) {
+            FILE *in = fopen(f.c_str(), "rb");
+            if (!in)
+                continue;
+            std::string text;
+            for (size_t got; (got = fread(&buf[0], 1, buf.size(), in)) > 0;)
+                text.append(buf, 0, got);
+            fclose(in);
+            if (!memchr(text.data(), '\0', text.size()))
+                all += text;
+            if (all.size() >= (16u << 20))
+                break;
+        }
+    }
+    if (all.empty())
+        return all;
+    std::string out;
+    while (out.size() < size)
+        out.append(all, 0, std::min(all.size(), size - out.size()));
+    return out;
+}
+
 // Runs fn over every string of `strings` per iteration; the row fails
 // visibly where the machine has none.
 template <class Fn>
@@ -412,6 +463,151 @@ void search_benchmarks() {
             frequent(st, [](const char *h, const char *nd) { return strcasestr(h, nd); });
         });
         goal(pairs + "tovan", pairs + "strcasestr", 0.8);
+    }
+
+    // Text built against the candidate scan: a needle whose filtered bytes
+    // occur at (nearly) every position, never found.  The time per
+    // haystack byte should not grow with the needle.
+    struct Worst {
+        const char *name, *locale;
+        std::string haystack_unit, needle;
+        size_t haystack;
+        double goal;
+    };
+    const std::string a(1, 'a');
+    auto times = [](const std::string &s, size_t k) {
+        std::string out;
+        for (size_t i = 0; i < k; ++i)
+            out += s;
+        return out;
+    };
+    const Worst worst[] = {
+        {"a-run/a17b", "C", "a", times(a, 17) + "b", 1 << 20, 2.0},
+        {"a-run/a511b", "C", "a", times(a, 511) + "b", 1 << 20, 2.0},
+        {"a-run/a4095b", "C", "a", times(a, 4095) + "b", 1 << 20, 2.0},
+        {"a-run/a65535b-4MiB", "C", "a", times(a, 65535) + "b", 4 << 20, 2.0},
+        {"ab-run/ab2047ac", "C", "ab", times("ab", 2047) + "ac", 1 << 20, 2.0},
+        {"ab-run/ab32767ac-4MiB", "C", "ab", times("ab", 32767) + "ac", 4 << 20, 2.0},
+        {"e-acute-run/E-acute4095b", support::latin9, "\xE9", times("\xC9", 4095) + "b", 1 << 20, 2.0},
+        {"a-run/ab-a62", "C", "a", "ab" + times(a, 62), 1 << 20, 1.0},
+        {"indented/32-blanks-x", "C", std::string(63, ' ') + "\n", std::string(32, ' ') + "x", 1 << 20, 1.0},
+    };
+    for (const Worst &w : worst) {
+        const std::string base = std::string("stristrn/worst/") + w.name + "/";
+        auto run = [w, times](benchmark::State &st, auto fn) {
+            std::string s = times(w.haystack_unit, w.haystack / w.haystack_unit.size() + 1);
+            s.resize(w.haystack);
+            InLocale in(w.locale);
+            for (auto _ : st)
+                benchmark::DoNotOptimize(fn(s.c_str(), w.needle.c_str(), w.needle.size()));
+            st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * s.size()));
+        };
+        add(base + "tovan", [run](benchmark::State &st) {
+            run(st, [](const char *h, const char *nd, size_t n) { return stristrn(h, nd, n); });
+        });
+        add(base + "strcasestr", [run](benchmark::State &st) {
+            run(st, [](const char *h, const char *nd, size_t) { return strcasestr(h, nd); });
+        });
+        goal(base + "tovan", base + "strcasestr", w.goal);
+    }
+}
+
+// Big real text against the peers that compile a needle first (the
+// compiling is not timed): Hyperscan's literal, case-insensitive (ASCII, as
+// the C locale is), and PCRE2's JIT with the tables of Latin-9, for a needle
+// whose second byte is from 0x80 up.  Each peer stops at its first match.
+void big_text_benchmarks() {
+    static const char *const needles[] = {"this", "License", "Quixotic", "permission notice",
+                                          "the software is provided as is"};
+    for (size_t size : {size_t{65536}, size_t{1} << 20, size_t{16} << 20}) {
+        for (const char *needle : needles) {
+            const std::string base = "stristrn/doc/" + size_name(size) + "/" + std::to_string(strlen(needle)) +
+                                     "B-" + std::string(needle, strcspn(needle, " ")) + "/";
+            auto run = [size](benchmark::State &st, auto fn) {
+                const std::string text = doc_text(size);
+                if (text.empty()) {
+                    st.SkipWithError("no text files under /usr/share/doc");
+                    return;
+                }
+                InLocale in("C");
+                for (auto _ : st)
+                    benchmark::DoNotOptimize(fn(text));
+                st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+            };
+            add(base + "tovan", [run, needle](benchmark::State &st) {
+                const size_t len = strlen(needle);
+                run(st, [needle, len](const std::string &t) { return stristrn(t.c_str(), needle, len) != nullptr; });
+            });
+            add(base + "strcasestr", [run, needle](benchmark::State &st) {
+                run(st, [needle](const std::string &t) { return strcasestr(t.c_str(), needle) != nullptr; });
+            });
+            goal(base + "tovan", base + "strcasestr", 1.0);
+#if TOVAN_BENCH_HS
+            add(base + "hs_scan", [run, needle](benchmark::State &st) {
+                hs_database_t *db = nullptr;
+                hs_compile_error_t *error = nullptr;
+                if (hs_compile_lit(needle, HS_FLAG_CASELESS | HS_FLAG_SINGLEMATCH, strlen(needle), HS_MODE_BLOCK,
+                                   nullptr, &db, &error) != HS_SUCCESS) {
+                    st.SkipWithError(error ? error->message : "hs_compile_lit failed");
+                    hs_free_compile_error(error);
+                    return;
+                }
+                hs_scratch_t *scratch = nullptr;
+                hs_alloc_scratch(db, &scratch);
+                run(st, [db, scratch](const std::string &t) {
+                    return hs_scan(db, t.data(), static_cast<unsigned>(t.size()), 0, scratch,
+                                   [](unsigned, unsigned long long, unsigned long long, unsigned, void *) { return 1; },
+                                   nullptr) == HS_SCAN_TERMINATED;
+                });
+                hs_free_scratch(scratch);
+                hs_free_database(db);
+            });
+            goal(base + "tovan", base + "hs_scan", 1.0);
+#endif
+        }
+#if TOVAN_BENCH_PCRE2
+        // "résumé" in Latin-9: filtered on ASCII bytes, never in the text.
+        const char *const latin = "r\xE9sum\xE9 d\xE9j\xE0";
+        const std::string base = "stristrn/doc/" + size_name(size) + "/latin9-second-byte-high/";
+        auto run = [size](benchmark::State &st, auto fn) {
+            const std::string text = doc_text(size);
+            if (text.empty()) {
+                st.SkipWithError("no text files under /usr/share/doc");
+                return;
+            }
+            InLocale in(support::latin9);
+            for (auto _ : st)
+                benchmark::DoNotOptimize(fn(text));
+            st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+        };
+        add(base + "tovan", [run, latin](benchmark::State &st) {
+            const size_t len = strlen(latin);
+            run(st, [latin, len](const std::string &t) { return stristrn(t.c_str(), latin, len) != nullptr; });
+        });
+        add(base + "pcre2_jit", [run, latin](benchmark::State &st) {
+            InLocale in(support::latin9);
+            const uint8_t *tables = pcre2_maketables(nullptr);
+            pcre2_compile_context *cc = pcre2_compile_context_create(nullptr);
+            pcre2_set_character_tables(cc, tables);
+            int err;
+            PCRE2_SIZE at;
+            pcre2_code *re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(latin), PCRE2_ZERO_TERMINATED,
+                                           PCRE2_CASELESS | PCRE2_LITERAL, &err, &at, cc);
+            if (!re || pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) != 0) {
+                st.SkipWithError("pcre2 compile failed");
+                return;
+            }
+            pcre2_match_data *md = pcre2_match_data_create_from_pattern(re, nullptr);
+            run(st, [re, md](const std::string &t) {
+                return pcre2_jit_match(re, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), 0, 0, md, nullptr) >= 0;
+            });
+            pcre2_match_data_free(md);
+            pcre2_code_free(re);
+            pcre2_compile_context_free(cc);
+            pcre2_maketables_free(nullptr, tables);
+        });
+        goal(base + "tovan", base + "pcre2_jit", 1.0);
+#endif
     }
 }
 
@@ -706,12 +902,33 @@ void match_benchmarks() {
         run(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); });
     });
     goal(x14y + "tovan", x14y + "fnmatch", 1.5);
+
+    // A star segment of 4 KiB, cut from the text with its last byte changed,
+    // searched for in 1 MiB of prose: never found.
+    const std::string long_segment = "stripat/segment-4KiB/1MiB/";
+    auto segment = [](benchmark::State &st, auto fn) {
+        const std::string text = prose(1 << 20);
+        std::string pat = "*" + text.substr(1000, 4096) + "*";
+        pat[4096] = 'z';
+        InLocale in("C");
+        for (auto _ : st)
+            benchmark::DoNotOptimize(fn(text.c_str(), pat.c_str()));
+        st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+    };
+    add(long_segment + "tovan", [segment](benchmark::State &st) {
+        segment(st, [](const char *s, const char *p) { return stripat(s, p); });
+    });
+    add(long_segment + "fnmatch", [segment](benchmark::State &st) {
+        segment(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); });
+    });
+    goal(long_segment + "tovan", long_segment + "fnmatch", 0.1);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     search_benchmarks();
+    big_text_benchmarks();
     space_benchmarks();
     format_benchmarks();
     match_benchmarks();

@@ -209,15 +209,37 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_blocks(const char *s, Test 
 // the next one is the string's too.  In the block with the terminator,
 // first() alone decides: a position whose byte ahead lies past the
 // terminator cannot be what the caller looks for, and the caller checks
-// every position it is given.
-template <class First, class Second>
-TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &first, const Second &second,
-                                                size_t ahead) {
+// every position it is given.  After `blocks` blocks without either, the
+// scan stops with nullptr and *rest at the next block.  Long (a string that
+// has proved long, in wide blocks) has no such limit, and from each group
+// boundary on tests four blocks a step where none holds the terminator:
+// they share a page, and the bytes ahead of the last reach into the next
+// block, which the string reaches too.
+template <bool Long = false, class First, class Second>
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const First &first, const Second &second,
+                                                           size_t ahead, size_t blocks = SIZE_MAX,
+                                                           const char **rest = nullptr) {
     assert(ahead <= 16 && ahead <= block_bytes);
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
     const Block *p = reinterpret_cast<const Block *>(s - off);
     Mask counted = from_lane(off);  // lanes before s are not the string's
     for (;; ++p, counted = from_lane(0)) {
+        if constexpr (Long) {
+            if (!(reinterpret_cast<uintptr_t>(p) & (group_bytes - 1)) && counted == from_lane(0)) {
+                const Block a = load(p), b = load(p + 1), c = load(p + 2), d = load(p + 3);
+                if (!any_zero(min(min(a, b), min(c, d)))) {
+                    const char *later = reinterpret_cast<const char *>(p) + ahead;
+                    const Block ta = or_(mark(first, a), mark(second, loadu(later)));
+                    const Block tb = or_(mark(first, b), mark(second, loadu(later + block_bytes)));
+                    const Block tc = or_(mark(first, c), mark(second, loadu(later + 2 * block_bytes)));
+                    const Block td = or_(mark(first, d), mark(second, loadu(later + 3 * block_bytes)));
+                    if (!any_zero(min(min(ta, tb), min(tc, td)))) {
+                        p += 3;
+                        continue;
+                    }
+                }
+            }
+        }
         const Block v = load(p);
         const Mask nul = zeros(v) & counted;
         if (nul) {
@@ -229,7 +251,21 @@ TOVAN_BLOCK_READS inline const char *scan_ahead(const char *s, const First &firs
         const Mask hits = zeros(or_(mark(first, v), mark(second, later))) & counted;
         if (hits)
             return reinterpret_cast<const char *>(p) + first_lane(hits);
+        if constexpr (!Long) {
+            if (--blocks == 0) {
+                *rest = reinterpret_cast<const char *>(p + 1);
+                return nullptr;
+            }
+        }
     }
+}
+
+// scan_ahead() for a string that has proved long, as a function of its own:
+// the wide scans are called from code built without their instruction set.
+template <class First, class Second>
+TOVAN_BLOCK_READS const char *scan_ahead_long(const char *s, const First &first, const Second &second,
+                                              size_t ahead) {
+    return scan_ahead<true>(s, first, second, ahead);
 }
 
 template <bool Outside, bool Pair>
@@ -245,19 +281,39 @@ inline const char *scan_set(const char *s, const unsigned char *set, int n) {
     return m.pair() ? scan_members<Outside, true>(s, m) : scan_members<Outside, false>(s, m);
 }
 
-// The first position at or after s whose byte is in `first` and whose next
-// byte is in `second`, or the terminator.  The next block is read only when
-// this one holds no terminator, so the scan stays in the string's pages.
-TOVAN_BLOCK_READS inline const char *scan_pairs(const char *s, const Members &first, const Members &second) {
-    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
-    const Block *p = reinterpret_cast<const Block *>(s - off);
-    Mask counted = from_lane(off);  // lanes before s are not the string's
-    for (Block v = load(p);; ++p, counted = from_lane(0)) {
+// The first position at or after s whose byte is in `first` and whose byte
+// k (1 or more) on is in `second`, or nullptr when the string ends first;
+// the k bytes from s on must be the string's.  The scan leads with the
+// byte k on, in aligned blocks, so it reads no block past the one with the
+// terminator, and looks back k bytes for the first; a look back may reach
+// up to a block less a byte before s, which the caller's string must hold.
+// After `blocks` blocks without either, the scan stops with nullptr and
+// *rest at the next place; Long (a string that has proved long) has no
+// such limit.
+template <bool Long = false>
+TOVAN_BLOCK_READS inline const char *scan_apart(const char *s, const Members &first, const Members &second,
+                                                size_t k, size_t blocks = SIZE_MAX, const char **rest = nullptr) {
+    assert(k >= 1);
+    const char *lead = s + k;
+    const uintptr_t off = reinterpret_cast<uintptr_t>(lead) & (block_bytes - 1);
+    const Block *p = reinterpret_cast<const Block *>(lead - off);
+    Mask counted = from_lane(off);  // lanes before lead stand for places before s
+    for (;; ++p, counted = from_lane(0)) {
+        const Block v = load(p);
+        const Block back = loadu(reinterpret_cast<const char *>(p) - k);
         const Mask nul = zeros(v) & counted;
-        const Block next = nul ? zero() : load(p + 1);
-        const Mask hits = (zeros(or_(in(first, v), in(second, shift_in(v, next)))) & counted) | nul;
+        Mask hits = zeros(or_(in(second, v), in(first, back))) & counted;
+        if (nul)
+            hits &= (nul & (Mask{0} - nul)) - 1;
         if (hits)
-            return reinterpret_cast<const char *>(p) + first_lane(hits);
-        v = next;
+            return reinterpret_cast<const char *>(p) + first_lane(hits) - k;
+        if (nul)
+            return nullptr;
+        if constexpr (!Long) {
+            if (--blocks == 0) {
+                *rest = reinterpret_cast<const char *>(p + 1) - k;
+                return nullptr;
+            }
+        }
     }
 }

@@ -124,7 +124,7 @@ int stripat_r(const char *text, const char *pattern, size_t length, int depth, T
     // stristrn(from, pattern, run), with the tables at hand.  Where a table
     // lowers some pattern byte as it lowers the terminator, the search may
     // take the text's end for that byte; the run must lie within the text.
-    const char *at = *from ? tovan::find_needle_plain(t.upper_table(), t.lower, from, pattern, run) : nullptr;
+    const char *at = *from ? tovan::find_needle(t.upper_table(), t.lower, from, pattern, run) : nullptr;
     if (!at)
         return -1;
     for (size_t i = 0; i < run; ++i)  // inline: a call would cost more here

@@ -80,19 +80,22 @@ TOVAN_AVX2_END
 
 namespace tovan {
 
-using vec::end_nearby;
-using vec::scan_ahead;
-using vec::scan_near;
-using vec::scan_pairs;
-using vec::scan_set;
+// True when this machine has AVX2 and the build may take it: asked once a
+// scan has proved long (about 3 ns, a whole short scan), never kept.
+inline bool wide_scans() {
+#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
+    return CPU_FEATURE_ACTIVE(AVX2);
+#else
+    return false;
+#endif
+}
 
 // The rest of a string that has proved long, from the 64-byte boundary s:
-// with AVX2 where this machine has it.  Only here is the machine asked
-// (about 3 ns, a whole short scan), and nothing keeps the answer.
+// with AVX2 where this machine has it.
 template <class Test>
 __attribute__((noinline)) const char *scan_far(const char *s, Test test) {
-#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
-    if (CPU_FEATURE_ACTIVE(AVX2))
+#if TOVAN_AVX2
+    if (wide_scans())
         return avx2::scan_groups(s, test);
 #endif
     return vec::scan_groups(s, test);
@@ -103,7 +106,7 @@ __attribute__((noinline)) const char *scan_far(const char *s, Test test) {
 template <class Test>
 inline const char *scan_rest(const char *s, const Test &test, bool far) {
     const char *rest = s;
-    const char *at = far ? nullptr : scan_near(s, test, rest);
+    const char *at = far ? nullptr : vec::scan_near(s, test, rest);
     return at ? at : scan_far(rest, test);
 }
 

@@ -43,7 +43,7 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
         unsigned char set[8];
         const int n = run.list(set, 8);
         if (n > 0)
-            return tovan::scan_set<true>(s, set, n);
+            return tovan::vec::scan_set<true>(s, set, n);
     }
 #endif
     while (space(*s) && !stops(stop, *s))
@@ -61,7 +61,7 @@ __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, c
         if (n == 0)
             return nullptr;  // nothing is whitespace in this locale
         if (n > 0) {
-            const char *at = tovan::scan_set<false>(s, set, n);
+            const char *at = tovan::vec::scan_set<false>(s, set, n);
             return *at ? at : nullptr;
         }
     }
@@ -111,7 +111,7 @@ const char *skip_c_space(const SpaceTable &space, const char *s, const char *sto
     // a run with two stops over 256 bytes took a third longer.  A long run
     // goes on with AVX2 where the machine has it.
     const char *far = nullptr;
-    const char *at = tovan::scan_near(s, test, far);
+    const char *at = tovan::vec::scan_near(s, test, far);
     if (!at)
         at = tovan::scan_far(far, test);
     if (!*at || !space(*at) || stops(stop, *at))
@@ -180,7 +180,7 @@ inline const char *find_space(const SpaceTable &space, const char *s) {
 #if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only() && tovan::c_space_ascii(space)) {
         const char *far = nullptr;
-        const char *at = tovan::scan_near(s, tovan::SpaceTest<true>{}, far);
+        const char *at = tovan::vec::scan_near(s, tovan::SpaceTest<true>{}, far);
         if (!at)
             return find_space_rest(space, far, true);
         if (tovan::byte(*at) < 0x80)

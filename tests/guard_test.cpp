@@ -64,6 +64,8 @@ TEST(Guard, Search) {
 TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
     support::GuardedPage a, b;
     const std::string long_needle = std::string(15, 'a') + " Q";  // the last 17 bytes
+    // Filtered on a byte far into the needle, and handed to the linear scan.
+    const std::string far_needle = std::string(40, 'a') + " Q", linear_needle = std::string(300, 'a') + " Q";
     for (size_t len : {300, 319, 320, 383, 384, 447, 511, 512, 640, 767, 1000, 2047}) {
         const std::string s = text_of(len);
         std::string blanks(len, ' ');
@@ -74,9 +76,11 @@ TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
             ASSERT_EQ(strichr(h, 'q'), h + len - 1) << len << "+" << pad;
             ASSERT_EQ(strichr(h, 'z'), nullptr) << len << "+" << pad;
             ASSERT_EQ(strspace(h), h + len - 2) << len << "+" << pad;
-            for (const char *needle : {" q", "A Q", long_needle.c_str()}) {
+            for (const char *needle : {" q", "A Q", long_needle.c_str(), far_needle.c_str(), linear_needle.c_str()}) {
                 const char *nd = b.place(needle, pad);
-                ASSERT_EQ(stristrn(h, nd, strlen(needle)), h + len - strlen(needle)) << len << "+" << pad;
+                const size_t m = strlen(needle);
+                for (size_t n : {m, m + 1})
+                    ASSERT_EQ(stristrn(h, nd, n), m <= len ? h + len - m : nullptr) << len << "+" << pad << " " << m;
             }
             const char *w = a.place(blanks.c_str(), pad);
             for (const char *stop : {static_cast<const char *>(nullptr), "\n", "\r\n\v\f"})

@@ -321,6 +321,37 @@ TEST(Stripat, AgreesWithTheLiteralMatcher) {
     }
 }
 
+// Star segments of some hundred bytes over texts of some KiB built against
+// a candidate scan (runs of one byte, a unit repeated and broken): the
+// segment's search hands over to the linear scan there, and must still
+// give the matcher every answer the literal one gives.
+TEST(Stripat, LongSegmentsInTextBuiltAgainstTheCandidateScan) {
+    static const char bytes[] = "aAbB x\xE9\xC9\xF2\xF3";
+    std::mt19937 rng(1818);
+    const int trials = support::under_valgrind() ? 3 : 40;
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int trial = 0; trial < trials; ++trial) {
+            std::string unit(1 + rng() % 3, ' ');
+            for (char &c : unit)
+                c = bytes[rng() % (sizeof bytes - 1)];
+            const std::string near = repeat(unit, 1 + rng() % 80);
+            std::string text = repeat(near + bytes[rng() % (sizeof bytes - 1)], 1 + (1000 + rng() % 2000) / (near.size() + 1));
+            if (trial % 2)
+                text += near + unit;
+            std::string segment = near + unit;
+            if (trial % 3 == 0)
+                segment.back() = bytes[rng() % (sizeof bytes - 1)];
+            for (const std::string &pattern : {"*" + segment + "*", "*" + segment, "?*" + segment + "*?"}) {
+                EXPECT_EQ(stripat(text.c_str(), pattern.c_str()),
+                          reference::stripat_r(text.c_str(), pattern.c_str(), pattern.size(), 1))
+                    << name << " trial " << trial << " pattern '" << pattern << "'";
+            }
+        }
+    }
+}
+
 TEST(Stripatn, ReadsNoPatternBytePastItsBound) {
     support::GuardedPage text_page, pattern_page;
     const MatchCase cases[] = {

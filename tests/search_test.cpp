@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <string.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,11 +13,20 @@
 #include "support/locales.hpp"
 #include "support/offset.hpp"
 #include "support/reference.hpp"
+// The linear scan on its own, against every occurrence a plain loop sees.
+#include "../src/two_way.hpp"
 
 namespace {
 
 using reference::libc_equal;
 using support::offset;
+
+std::string repeat_of(const std::string &s, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
 
 struct CharCase {
     const char *locale;
@@ -315,6 +326,199 @@ TEST(Stristrn, FindsOccurrencesAtEveryOffsetOfALongHaystack) {
             ASSERT_EQ(stristrn(h, "aBx", 3), h + at) << start << " " << at;
             ASSERT_EQ(stristrn(h, "abz", 3), nullptr) << start << " " << at;
         }
+}
+
+// Text built against a candidate scan: runs of one byte, periodic texts
+// over one to three bytes, blanks before a letter, where the bytes a scan
+// filters on occur at nearly every position and a needle agrees far into
+// itself at each.  The needle is cut from the haystack, often with one
+// byte changed (at its end, where a scan learns it last), and compared
+// over fewer bytes than it has, all of them, and more; the haystack ends
+// at an inaccessible page.  Long needles over small alphabets are where
+// a linear scan and a candidate scan part if either is wrong.
+TEST(Stristrn, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
+    static const char bytes[] = "aAbBcC \n\xE9\xC9iI\xA9\xB9\xDD\xFD\xF2\xF3\xD3Xx@^";
+    const int trials = support::under_valgrind() ? 4 : 60;
+    std::mt19937 rng(18);
+    support::GuardedPage page, needle_page;
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int trial = 0; trial < trials; ++trial) {
+            std::string alphabet;
+            for (unsigned k = 1 + rng() % 3; k; --k)
+                alphabet += bytes[rng() % (sizeof bytes - 1)];
+            auto any = [&] { return alphabet[rng() % alphabet.size()]; };
+            std::string unit;
+            for (unsigned k = 1 + rng() % 5; k; --k)
+                unit += any();
+            if (trial % 5 == 0)
+                unit = std::string(1 + rng() % 40, ' ') + "x";  // indented text
+            // Four shapes: the unit repeated; repeated, then random over
+            // the same bytes (the needle often across the seam); random
+            // throughout, where candidates pass at every few positions; and
+            // the unit repeated r times and broken, over and over, before r +
+            // 1 repetitions (a periodic needle that nearly occurs
+            // everywhere, and occurs last).
+            const int shape = trial % 4;
+            const size_t len = 200 + rng() % 3800;
+            std::string hay;
+            const size_t seam = shape == 0 ? len : shape == 1 ? len / 2 + rng() % (len / 2) : 0;
+            while (hay.size() < seam)
+                hay += unit;
+            hay.resize(seam);
+            while (hay.size() < len)
+                hay += any();
+            if (trial % 4 == 0)
+                hay[rng() % len] = bytes[rng() % (sizeof bytes - 1)];
+            const size_t want = 1 + rng() % (trial % 4 == 1 ? 400 : 60);
+            size_t from = rng() % len;
+            if (trial % 7 == 0)
+                from = len - std::min(want, len);  // the needle ends the haystack
+            else if (shape == 1 && trial % 2)
+                from = seam - std::min(seam, rng() % (want + 1));
+            else if (shape == 2)
+                from = len - std::min(len, 1 + rng() % (2 * want + 100));
+            std::string needle = hay.substr(from, want);
+            if (shape == 3) {
+                const size_t r = 1 + rng() % (trial % 2 ? 1 + len / 2 / unit.size() : 8);
+                std::string near;
+                for (size_t k = 0; k < r; ++k)
+                    near += unit;
+                needle = near + unit;
+                near += bytes[rng() % (sizeof bytes - 1)];
+                hay.clear();
+                while (hay.size() + near.size() + needle.size() <= len)
+                    hay += near;
+                hay += needle;
+                // The needle in the other case, where the tables have one.
+                for (char &c : needle)
+                    if (rng() % 2)
+                        c = static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(static_cast<unsigned char>(c)) : toupper(static_cast<unsigned char>(c)));
+                if (strlen(needle.c_str()) != needle.size())
+                    needle = near + unit;  // a table mapped some byte to the terminator
+            }
+            switch (trial / 3 % 3) {
+            case 0:
+                break;
+            case 1:
+                needle.back() = bytes[rng() % (sizeof bytes - 1)];
+                break;
+            default:
+                needle[rng() % needle.size()] = bytes[rng() % (sizeof bytes - 1)];
+            }
+            // Where the needle was cut, a first byte that compares equal but
+            // has another capital, where the tables have one ('B' for 'c' in
+            // odd_case, 0xA9 for 'i' in Maltese): the folded needle occurs
+            // there, but it is no answer.
+            if (trial % 5 == 4 && shape != 3)
+                for (int c = 1; c < 256; ++c)
+                    if (reference::lower(static_cast<char>(c)) == reference::lower(hay[from]) &&
+                        reference::upper(static_cast<char>(c)) != reference::upper(hay[from])) {
+                        hay[from] = static_cast<char>(c);
+                        break;
+                    }
+            const char *h = page.place(hay.c_str());
+            const char *nd = needle_page.place(needle.c_str());
+            for (size_t n : {needle.size() - 1, needle.size(), needle.size() + 1 + rng() % 4})
+                ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
+                    << name << " trial " << trial << " haystack " << len << " of '" << unit << "' needle '"
+                    << needle << "' n " << n;
+        }
+    }
+}
+
+// A byte that compares equal to the needle's first but has another capital
+// ('B' for 'c' in odd_case, 0xA9 for 'i' in Maltese, '^' for 'c' with the
+// ASCII extras) begins no answer, after the candidates have cost enough
+// for the linear scan to take over: it must ask each place it finds for
+// the capital, as the candidate scan asks each candidate.
+TEST(Stristrn, TheLinearScanAsksEachPlaceForTheNeedlesCapital) {
+    int pairs = 0;
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int x = 1; x < 256; ++x)
+            for (int y = 1; y < 256; ++y) {
+                const char cx = static_cast<char>(x), cy = static_cast<char>(y);
+                if (reference::lower(cx) != reference::lower(cy) || reference::upper(cx) == reference::upper(cy))
+                    continue;
+                // Candidates two bytes apart that agree for 40 bytes: the
+                // budget is soon spent.
+                const char u = reference::lower('u') == reference::lower(cx) ? 'w' : 'u';
+                const std::string xu = std::string(1, cx) + u, needle = repeat_of(xu, 20) + '#';
+                const std::string wrong = repeat_of(xu, 1500) + cy + u + repeat_of(xu, 19) + '#';
+                const std::string right = wrong + needle;
+                for (size_t n : {needle.size(), needle.size() + 1}) {
+                    ASSERT_EQ(offset(right.c_str(), stristrn(right.c_str(), needle.c_str(), n)),
+                              offset(right.c_str(), reference::stristrn(right.c_str(), needle.c_str(), n)))
+                        << name << " " << x << " " << y << " n " << n;
+                    ASSERT_EQ(offset(wrong.c_str(), stristrn(wrong.c_str(), needle.c_str(), n)),
+                              offset(wrong.c_str(), reference::stristrn(wrong.c_str(), needle.c_str(), n)))
+                        << name << " " << x << " " << y << " n " << n;
+                }
+                ++pairs;
+            }
+    }
+    EXPECT_GT(pairs, 0);
+}
+
+// The linear scan offers every place where the folded needle occurs, in
+// order, each once, and stops at the one its caller takes: random and
+// periodic needles over two or three bytes, in texts over the same bytes,
+// in locales whose folds join more than a byte and its partner.
+TEST(TwoWay, OffersEveryFoldedOccurrenceInOrder) {
+    std::mt19937 rng(2);
+    for (const char *name : {"C", support::latin9, support::greek, support::odd_case}) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        const tovan::CaseTable lower = tovan::CaseTable::lower();
+        static const char bytes[] = "aAbB\xF2\xF3\xD3\xE0\xE3";
+        for (int trial = 0; trial < 3000; ++trial) {
+            std::string alphabet;
+            for (unsigned k = 2 + rng() % 2; k; --k)
+                alphabet += bytes[rng() % (sizeof bytes - 1)];
+            auto any = [&] { return alphabet[rng() % alphabet.size()]; };
+            std::string text(rng() % 600, ' ');
+            for (char &c : text)
+                c = any();
+            std::string needle;
+            if (trial % 2) {
+                std::string unit(1 + rng() % 4, ' ');
+                for (char &c : unit)
+                    c = any();
+                while (needle.size() < 1 + rng() % 40)
+                    needle += unit;
+                needle.resize(1 + rng() % needle.size());
+                for (size_t at = rng() % 4; at < text.size(); at += 1 + rng() % 50)
+                    text.replace(at, std::min(needle.size(), text.size() - at), needle, 0, std::min(needle.size(), text.size() - at));
+            } else {
+                needle.resize(1 + rng() % 8);
+                for (char &c : needle)
+                    c = any();
+            }
+            const size_t m = needle.size();
+            std::vector<size_t> want, offered;
+            for (size_t j = 0; j + m <= text.size(); ++j)
+                if (tovan::fold_equal(lower, text.c_str() + j, needle.c_str(), m))
+                    want.push_back(j);
+            const char *t = text.c_str();
+            EXPECT_EQ(tovan::two_way(lower, t, needle.c_str(), m,
+                                     [&](const char *at) {
+                                         offered.push_back(static_cast<size_t>(at - t));
+                                         return false;
+                                     }),
+                      nullptr);
+            ASSERT_EQ(offered, want) << name << " '" << text << "' '" << needle << "'";
+            if (want.empty())
+                continue;
+            // Taking one stops the scan there.
+            const size_t take = want[rng() % want.size()];
+            EXPECT_EQ(tovan::two_way(lower, t, needle.c_str(), m,
+                                     [&](const char *at) { return static_cast<size_t>(at - t) == take; }),
+                      t + take);
+        }
+    }
 }
 
 TEST(Search, ReadsNothingPastTheTerminator) {
