@@ -3,8 +3,10 @@
 // given files): the committed corpus as a plain regression test, in any
 // build, with or without libFuzzer.
 #include <dirent.h>
+#include <errno.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -46,11 +48,19 @@ int main(int argc, char **argv) {
         DIR *dir = opendir(argv[i]);
         if (!dir)
             return 1;
+        // readdir() says how it stopped only through errno: a folder it could
+        // not list to the end is an error, not a shorter corpus.
+        errno = 0;
         while (const dirent *e = readdir(dir)) {
-            if (e->d_name[0] == '.')
-                continue;
-            errors += run_file(std::string(argv[i]) + "/" + e->d_name);
-            ++ran;
+            if (e->d_name[0] != '.') {
+                errors += run_file(std::string(argv[i]) + "/" + e->d_name);
+                ++ran;
+            }
+            errno = 0;
+        }
+        if (errno != 0) {
+            fprintf(stderr, "cannot list %s: %s\n", argv[i], strerror(errno));
+            return 1;
         }
         closedir(dir);
     }

@@ -414,7 +414,10 @@ TEST(MemMallocExAllocation, EveryAllocationCanFail) {
 TEST(Allocation, FailureLeavesENOMEM) {
     void *held = malloc(16);
     char *out = nullptr;
-    volatile size_t too_much = PTRDIFF_MAX;  // read at run time: gcc warns of a constant
+    // Past what any object may span on every word size (PTRDIFF_MAX itself is
+    // 2 GiB on 32 bits, which malloc may give); read at run time, since gcc
+    // warns of a constant.
+    volatile size_t too_much = size_t{PTRDIFF_MAX} + 1;
     const struct {
         const char *call;
         bool injected;

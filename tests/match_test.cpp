@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -375,10 +377,17 @@ void *match_at_the_depth_limit(void *result) {
     return nullptr;
 }
 
+// 32 KiB, or the smallest stack the system lets a thread have where that is
+// more (128 KiB on some 64-bit architectures).
+size_t small_stack_size() {
+    const long least = sysconf(_SC_THREAD_STACK_MIN);
+    return std::max<size_t>(32 * 1024, least > 0 ? static_cast<size_t>(least) : PTHREAD_STACK_MIN);
+}
+
 TEST(Stripat, RunsAtTheDepthLimitOnASmallStack) {
     pthread_attr_t attr;
     ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 32 * 1024), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, small_stack_size()), 0);
     pthread_t thread;
     int ok = 0;
     ASSERT_EQ(pthread_create(&thread, &attr, match_at_the_depth_limit, &ok), 0);

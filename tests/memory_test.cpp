@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -67,17 +68,21 @@ TEST(MemMallocEx, ZeroSizedNewBlock) {
     free(p);
 }
 
+// Sizes no address space can hold, whatever the word size: past half of it
+// (more than any object may span) and all of it.
 TEST(MemMallocEx, ImpossibleRequestFailsWithoutRetry) {
-    size_t got = 7;
-    EXPECT_EQ(MemMallocEx(nullptr, SIZE_MAX / 2, &got, 0, 1), nullptr);
-    EXPECT_EQ(got, 7u);
-    char *p = static_cast<char *>(MemMallocEx(nullptr, 4, nullptr, 0, 0));
-    ASSERT_NE(p, nullptr);
-    memcpy(p, "abc", 4);
-    EXPECT_EQ(MemMallocEx(p, SIZE_MAX / 2, &got, 0, 0), nullptr);
-    EXPECT_EQ(got, 7u);
-    EXPECT_STREQ(p, "abc");  // still the caller's
-    free(p);
+    for (size_t impossible : {SIZE_MAX / 2 + 1, SIZE_MAX}) {
+        size_t got = 7;
+        EXPECT_EQ(MemMallocEx(nullptr, impossible, &got, 0, 1), nullptr) << impossible;
+        EXPECT_EQ(got, 7u);
+        char *p = static_cast<char *>(MemMallocEx(nullptr, 4, nullptr, 0, 0));
+        ASSERT_NE(p, nullptr);
+        memcpy(p, "abc", 4);
+        EXPECT_EQ(MemMallocEx(p, impossible, &got, 0, 0), nullptr) << impossible;
+        EXPECT_EQ(got, 7u);
+        EXPECT_STREQ(p, "abc");  // still the caller's
+        free(p);
+    }
 }
 
 }  // namespace

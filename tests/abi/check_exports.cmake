@@ -1,17 +1,22 @@
 # SPDX-License-Identifier: MIT
 # Checks the built shared object: exactly the checked-in exports, each the
 # default of the version NODE, which is the one version defined; run-time
-# needs exactly the checked-in list; no constructors of its own.
-# Usage: cmake -DLIBRARY=... -DEXPORTS=... -DNODE=... -DNEEDED=... -DSONAME=... -P check_exports.cmake
+# needs exactly the checked-in list, and perhaps the dynamic loader; no
+# constructors of its own.
+# Usage: cmake -DLIBRARY=... -DEXPORTS=... -DNODE=... -DNEEDED=... -DSONAME=... [-DNM=...]
+#              -P check_exports.cmake
 
 include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
+if(NOT NM)
+  set(NM nm)
+endif()
 
-run(defined nm -D --defined-only "${LIBRARY}")
+run(defined ${NM} -D --defined-only "${LIBRARY}")
 symbol_names(symbols "${defined}")
 set(exports "")
 foreach(symbol IN LISTS symbols)
-  if(symbol STREQUAL NODE)
-    continue()  # the version's own definition
+  if(symbol STREQUAL NODE OR symbol STREQUAL "${NODE}@@${NODE}")
+    continue()  # the version's own definition (llvm-nm adds its version)
   elseif(NOT symbol MATCHES "^([^@]+)@@${NODE}$")
     message(FATAL_ERROR "${symbol} is not exported as the default version ${NODE}")
   endif()
@@ -19,7 +24,7 @@ foreach(symbol IN LISTS symbols)
 endforeach()
 expect_same("exported symbols" "${EXPORTS}" "${exports}")
 
-run(undefined nm -D --undefined-only "${LIBRARY}")
+run(undefined ${NM} -D --undefined-only "${LIBRARY}")
 # The C library's own __cxa_finalize is referenced by the toolchain's start files.
 string(REPLACE "__cxa_finalize" "" undefined "${undefined}")
 no_cxx_runtime("${undefined}")
@@ -29,7 +34,11 @@ string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]+\\]" needed_lines "${dynamic}")
 set(needed "")
 foreach(line IN LISTS needed_lines)
   string(REGEX REPLACE ".*\\[([^]]+)\\]" "\\1" lib "${line}")
-  list(APPEND needed "${lib}")
+  # Where the stack protector's canary lives in the loader (arm64, armhf,
+  # riscv64 and others), a hardened build needs the loader itself.
+  if(NOT lib MATCHES "^ld(64)?(-linux)?[-A-Za-z0-9_]*\\.so\\.[0-9]+$")
+    list(APPEND needed "${lib}")
+  endif()
 endforeach()
 expect_same("run-time needs" "${NEEDED}" "${needed}")
 

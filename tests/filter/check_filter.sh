@@ -2,9 +2,12 @@
 # SPDX-License-Identifier: MIT
 # Drives the built tovan-filter as a user's shell does: arguments, standard
 # input, files, locales, and what it prints where, with what exit status.
-# Usage: check_filter.sh PATH-TO-tovan-filter VERSION WORK-DIR
+# Usage: check_filter.sh PATH-TO-tovan-filter VERSION WORK-DIR [EMULATOR...]
+# A cross-built command runs through the EMULATOR given (qemu-user).
 set -uo pipefail
 filter=$1 version=$2 work=$3
+shift 3
+filter=("$@" "$filter")
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 2
 export LC_ALL=C
 unset LANG LC_CTYPE LANGUAGE
@@ -19,7 +22,7 @@ check() {
   local name=$1 status=$2 out=$3 err=$4 input=$5
   shift 6
   printf '%b' "$input" > stdin.txt
-  "$filter" "$@" < stdin.txt > stdout.txt 2> stderr.txt
+  "${filter[@]}" "$@" < stdin.txt > stdout.txt 2> stderr.txt
   local got=$?
   [ "$got" -eq "$status" ] || fail "$name: exit status $got, not $status"
   [ "$(cat stdout.txt)" = "$(printf '%b' "$out")" ] ||
@@ -104,6 +107,11 @@ check "missing file"             2 'a.md:notes.md\na.md:README.MD' '^tovan-filte
 check "missing file, no match"   2 '' 'missing' '' -- 'zzz' missing.md
 check "a directory"              2 'a.md:notes.md\na.md:README.MD' '^tovan-filter: dir: Is a directory$' \
   '' -- '*.md' dir a.md
+# A file past 2 GiB opens on a 32-bit system too; sparse, and -l stops at
+# the first line, so nothing of the hole is read.
+printf 'hello\n' > past-2-gib.txt && truncate -s 3G past-2-gib.txt
+check "a file past 2 GiB"        0 'past-2-gib.txt' '' '' -- -l 'hello' past-2-gib.txt
+rm -f past-2-gib.txt
 check "unknown option"           2 '' "unknown option '-x'" '' -- -x '*'
 check "unknown in a cluster"     2 '' "unknown option '-x'" '' -- --count -cx '*'
 check "unknown long option"      2 '' "unknown option '--bogus'" '' -- --bogus '*'
@@ -120,7 +128,7 @@ check "15 runs: refused"         2 '' "has 15 literal runs after wildcards.* 14$
   'xxxxxxxxxxxxxxx\n' -- "$runs15"
 check "15 runs with -v too"      2 '' 'has 15 literal runs'         'x\n' -- -v -e 'a' -e "${runs15}y"
 check "runs of the head are free" 0 'a b cxxxxxxxxxxxxxx'          '' 'a b cxxxxxxxxxxxxxx\n' -- "a b c$runs14*"
-check "--help"                   0 "$("$filter" --help)" '' '' -- --help
+check "--help"                   0 "$("${filter[@]}" --help)" '' '' -- --help
 grep -q '^Usage: tovan-filter ' stdout.txt || fail "--help: no usage line"
 for option in -c -n -v -q -l -H -h -e -a -i --ignore-case --count --line-number --invert-match --quiet --files-with-matches \
   --with-filename --no-filename --regexp --text --help --version; do
@@ -133,7 +141,7 @@ check "--version"                0 "tovan-filter $version" '' '' -- --version
 full() {  # NAME ARGS...
   local name=$1
   shift
-  "$filter" "$@" < big.txt > /dev/full 2> stderr.txt
+  "${filter[@]}" "$@" < big.txt > /dev/full 2> stderr.txt
   local got=$?
   [ "$got" -eq 2 ] || fail "$name to /dev/full: exit status $got, not 2"
   grep -q '^tovan-filter: write error: No space left on device$' stderr.txt ||
@@ -148,7 +156,7 @@ full "version" --version
 
 # A 100 MiB line is read, matched and printed whole.
 { head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' a; printf 'Z\nshort\n'; } > huge.txt
-"$filter" -n 'a*z' huge.txt > huge.out 2> stderr.txt
+"${filter[@]}" -n 'a*z' huge.txt > huge.out 2> stderr.txt
 got=$?
 [ "$got" -eq 0 ] || fail "100 MiB line: exit status $got"
 [ -s stderr.txt ] && fail "100 MiB line: standard error $(cat stderr.txt)"
@@ -164,8 +172,12 @@ if ! command -v localedef > /dev/null; then
 else
   export LOCPATH=$work/locales
   mkdir -p "$LOCPATH"
-  localedef -i de_DE -f ISO-8859-15 "$LOCPATH/de_DE.ISO-8859-15" 2> localedef.log &&
-    localedef -i tr_TR -f ISO-8859-9 "$LOCPATH/tr_TR.ISO-8859-9" 2>> localedef.log ||
+  # Locale files are read in the command's byte order, which may not be this
+  # machine's: the ELF header says which (its sixth byte, 1 or 2).
+  order=--little-endian
+  [ "$(od -An -tu1 -j5 -N1 "${filter[-1]}" | tr -d ' ')" = 2 ] && order=--big-endian
+  localedef $order -i de_DE -f ISO-8859-15 "$LOCPATH/de_DE.ISO-8859-15" 2> localedef.log &&
+    localedef $order -i tr_TR -f ISO-8859-9 "$LOCPATH/tr_TR.ISO-8859-9" 2>> localedef.log ||
     fail "localedef: $(cat localedef.log)"
   check "Latin-9 in C"          1 ''          '' '\xe4pfel\n' -- "$(printf '\xc4PFEL')"
   LC_ALL=de_DE.ISO-8859-15 check "Latin-9 by LC_ALL" 0 '\xe4pfel' '' '\xe4pfel\n' -- "$(printf '\xc4PFEL')"

@@ -28,10 +28,17 @@
 #ifndef TOVAN_FILTER
 #error "the build names the command in TOVAN_FILTER"
 #endif
+// A cross build's command runs through an emulator: its words, as strings
+// separated by commas (the first looked up in PATH).
+#ifndef TOVAN_FILTER_EMULATOR
+#define TOVAN_FILTER_EMULATOR
+#endif
 
 extern char **environ;
 
 namespace {
+
+const std::vector<const char *> emulator{TOVAN_FILTER_EMULATOR};
 
 // Bytes the test locales treat unusually: case pairs that are no inverse of
 // each other, letters with a capital outside ASCII, and whitespace that is
@@ -55,6 +62,8 @@ Result run(const std::vector<std::string> &args, const std::string &input, const
     std::vector<std::string> argv;
     if (piped)
         argv = {"/bin/sh", "-c", "cat \"$0\" | exec \"$@\"", input};
+    for (const char *word : emulator)
+        argv.push_back(word);
     argv.push_back(TOVAN_FILTER);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char *> cargv;
@@ -80,7 +89,7 @@ Result run(const std::vector<std::string> &args, const std::string &input, const
     posix_spawn_file_actions_addopen(&files, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     Result r;
     pid_t pid;
-    const int spawned = posix_spawn(&pid, cargv[0], &files, nullptr, cargv.data(), cenv.data());
+    const int spawned = posix_spawnp(&pid, cargv[0], &files, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot run " << cargv[0] << ": " << strerror(spawned);
@@ -261,9 +270,12 @@ void compare(const char *locale, const std::string &input, const std::vector<std
 }
 
 TEST(FilterAgreesWithTheMatcher, OnShortLines) {
+    // Through an emulator every run of the command starts one, a twentieth of
+    // a second: ten rounds there, which still hold every kind of round below.
+    const int rounds = emulator.empty() ? 40 : 10;
     for (const char *locale : support::all_locales) {
         Generator g(0x5eed);
-        for (int round = 0; round < 40 && !HasFailure(); ++round) {
+        for (int round = 0; round < rounds && !HasFailure(); ++round) {
             const std::string input = g.input(60, 12);
             std::vector<std::string> patterns;
             for (size_t n = 1 + (round % 4 == 3); n > 0; --n) {
@@ -288,10 +300,15 @@ TEST(FilterAgreesWithTheMatcher, OnShortLines) {
 // Blocks of the input end in the middle of lines, and a line may be longer
 // than a block; the lines that fit are far apart.
 TEST(FilterAgreesWithTheMatcher, AcrossBlocks) {
+    // Through an emulator all of it runs ten times slower: a third of the
+    // short lines there (still a few blocks' worth), and a long line of a
+    // little over 1 MiB (still four blocks, and more than the first buffer).
+    const size_t short_lines = emulator.empty() ? 120000 : 40000;
+    const size_t long_line = emulator.empty() ? 3 << 20 : (1 << 20) + 4096;
     for (const char *locale : support::all_locales) {
         Generator g(0xb10c);
-        std::string input = g.input(120000, 30);
-        input += std::string(3 << 20, 'x') + "AbC\n" + g.input(1000, 30);
+        std::string input = g.input(short_lines, 30);
+        input += std::string(long_line, 'x') + "AbC\n" + g.input(1000, 30);
         for (const bool piped : {false, true})
             compare(locale, input, {"*abc*", "*" + g.text(3) + "*" + g.text(3)}, piped,
                     piped ? "large, piped" : "large");

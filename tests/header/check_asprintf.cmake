@@ -2,7 +2,10 @@
 # Which asprintf a program's call reaches, for the ways it may be compiled:
 # builds which_asprintf.c against the library in each way and compares what
 # it reports with the table, with the header before and after <stdio.h>.
-# Usage: cmake -DLIBRARY=... -DINCLUDE_DIR=... -DSOURCE=... -DWORK_DIR=... -P check_asprintf.cmake
+# Usage: cmake -DLIBRARY=... -DINCLUDE_DIR=... -DSOURCE=... -DWORK_DIR=...
+#              [-DTRIPLE=<triple> -DEMULATOR=...] -P check_asprintf.cmake
+# A cross-built library is linked by the compilers for its TRIPLE, and the
+# programs run through the EMULATOR given.
 
 # compiler, optimisation, _FORTIFY_SOURCE level, _GNU_SOURCE defined or not,
 # the asprintf that must be reached.
@@ -30,6 +33,7 @@ set(cases
   "g++     -O0 2 gnu   tovan")
 
 include("${CMAKE_CURRENT_LIST_DIR}/compiler.cmake")
+separate_arguments(EMULATOR UNIX_COMMAND "${EMULATOR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 get_filename_component(libdir "${LIBRARY}" DIRECTORY)
 set(checked 0)
@@ -56,7 +60,7 @@ foreach(case IN LISTS cases)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${what}: does not build:\n${out}")
     endif()
-    execute_process(COMMAND ${exe} RESULT_VARIABLE rc OUTPUT_VARIABLE got ERROR_VARIABLE err
+    execute_process(COMMAND ${EMULATOR} ${exe} RESULT_VARIABLE rc OUTPUT_VARIABLE got ERROR_VARIABLE err
                     OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT rc EQUAL 0 OR NOT got STREQUAL expected)
       message(FATAL_ERROR "${what}: reached ${got}${err} (exit ${rc}), not ${expected}")

@@ -4,7 +4,9 @@
 # <stdio.h> declare its own asprintf), at _FORTIFY_SOURCE 0, 2 and 3 (where
 # glibc replaces asprintf by an inline wrapper, or with clang in C by a
 # function-like macro); any warning is an error, conversions included.
-# Usage: cmake -DCOMPILER=... -DSTD=... -DINCLUDE_DIR=... -DSOURCE=... -DWORK_DIR=... -P check_header.cmake
+# Usage: cmake -DCOMPILER=... -DSTD=... -DINCLUDE_DIR=... -DSOURCE=... -DWORK_DIR=...
+#              [-DTRIPLE=<triple>] -P check_header.cmake
+# With TRIPLE, against the C library headers of that target.
 
 include("${CMAKE_CURRENT_LIST_DIR}/compiler.cmake")
 compiler_for(${COMPILER} path lang)

@@ -28,8 +28,13 @@ struct Generated {
     const char *source;  // a locale the system ships, or a file of ours
     const char *charmap;
     bool ours;
+    // The C library ships it compiled, which serves when localedef cannot
+    // make it.  Made here all the same: under an emulator the shipped files
+    // are in the machine's byte order, which may not be ours.
+    bool shipped = false;
 };
 constexpr Generated generated[] = {
+    {"C.UTF-8", "C", "UTF-8", false, true},
     {latin9, "de_DE", "ISO-8859-15", false},
     {turkish, "tr_TR", "ISO-8859-9", false},
     {greek, "el_GR", "ISO-8859-7", false},
@@ -62,6 +67,42 @@ void remove_locale_dir() {
 
 constexpr size_t generated_count = sizeof generated / sizeof generated[0];
 
+// localedef writes its files in the byte order asked for, and this program
+// reads them in its own, which differs from the machine's that runs
+// localedef when the program runs under an emulator.
+constexpr const char *byte_order =
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    "--big-endian";
+#else
+    "--little-endian";
+#endif
+
+// Starts localedef on source and charmap, writing out, quietly (a test
+// source leaves categories out, which localedef warns about); -1 if it could
+// not be started.
+pid_t start_localedef(const std::string &source, const char *charmap, const std::string &out) {
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const char *argv[] = {"localedef", byte_order, "-c", "-i", source.c_str(), "-f", charmap, out.c_str(),
+                          nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "localedef", &quiet, nullptr, const_cast<char **>(argv), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&quiet);
+    return pid;
+}
+
+// Waits for localedef; true if it wrote the locale out (exit 1 means
+// warnings only: with -c the files are written and usable).
+bool localedef_wrote(pid_t pid, const std::string &out) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    struct stat st;
+    return WIFEXITED(status) && WEXITSTATUS(status) <= 1 && stat((out + "/LC_CTYPE").c_str(), &st) == 0;
+}
+
 // Every generated locale at once, into one private folder for the whole
 // run, named by LOCPATH: the localedef runs overlap, so the first test that
 // needs one waits for the slowest alone.  why[i] is empty when the i-th
@@ -77,33 +118,17 @@ void generate_all(std::string (&why)[generated_count]) {
     atexit(remove_locale_dir);
     setenv("LOCPATH", locale_dir.c_str(), 1);
 
-    // localedef's warnings (categories a test source leaves out) are noise.
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pids[generated_count];
     std::string sources[generated_count];
     for (size_t i = 0; i < generated_count; ++i) {
         const Generated &g = generated[i];
-        const std::string out = locale_dir + "/" + g.name;
         sources[i] = g.ours ? std::string(TOVAN_TEST_LOCALE_SOURCES "/") + g.source : g.source;
-        const char *argv[] = {"localedef", "-c", "-i", sources[i].c_str(), "-f", g.charmap, out.c_str(), nullptr};
-        if (posix_spawnp(&pids[i], "localedef", &quiet, nullptr, const_cast<char **>(argv), environ) != 0) {
-            pids[i] = -1;
-            why[i] = "cannot run localedef";
-        }
-    }
-    posix_spawn_file_actions_destroy(&quiet);
-    for (size_t i = 0; i < generated_count; ++i) {
+        pids[i] = start_localedef(sources[i], g.charmap, locale_dir + "/" + g.name);
         if (pids[i] < 0)
-            continue;
-        int status = 0;
-        waitpid(pids[i], &status, 0);
-        // Exit 1 means warnings only; the files are written (-c) and usable.
-        struct stat st;
-        const std::string ctype = locale_dir + "/" + generated[i].name + "/LC_CTYPE";
-        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1 || stat(ctype.c_str(), &st) != 0)
+            why[i] = "cannot run localedef";
+    }
+    for (size_t i = 0; i < generated_count; ++i) {
+        if (pids[i] >= 0 && !localedef_wrote(pids[i], locale_dir + "/" + generated[i].name))
             why[i] = "localedef -i " + sources[i] + " -f " + generated[i].charmap + " failed";
     }
 }
@@ -128,7 +153,7 @@ locale_t get_locale(const char *name, std::string *why) {
             generate_all(generate_errors);
             generated_once = true;
         }
-        if (!generate_errors[i].empty()) {
+        if (!generate_errors[i].empty() && !generated[i].shipped) {
             if (why)
                 *why = generate_errors[i];
             return nullptr;
