@@ -56,10 +56,11 @@ build() {
   # directly (the latter choosing libraries by LD_LIBRARY_PATH, which the
   # i386 loader's --library-path would override): not yet for a target.
   local skip='^(consumers_.*|install_side_by_side|symbol_versions)$'
-  # Without SSE2 the library has only its plain loops, and the programs
-  # linked with the builds that force the plain or the SSE2 paths (*_plain,
-  # *_sse2) would repeat the default ones exactly, at emulated speed.
-  "$triple-gcc" -dM -E - < /dev/null | grep -q '__SSE2__' || skip+='|_(plain|sse2)$'
+  # Without vector scans (SSE2, ASIMD) the library has only its plain loops,
+  # and the programs linked with the builds that force the plain or the
+  # vector paths (*_plain, *_sse2) would repeat the default ones exactly, at
+  # emulated speed.
+  "$triple-gcc" -dM -E - < /dev/null | grep -qE '__SSE2__|__ARM_NEON' || skip+='|_(plain|sse2)$'
   ctest --test-dir "$dir/tovan" --output-on-failure -j "$jobs" -E "$skip" > "$log.test.log" ||
     { grep -v '^ *[0-9]*/[0-9]* Test.*Passed' "$log.test.log" | tail -80; return 1; }
   echo "$arch ($triple): $(grep -o '[0-9]*% tests passed.*' "$log.test.log")"

@@ -49,15 +49,14 @@ private:
 // are at hand.
 inline ByteMap same_mapping(const CaseTable &table, int want) {
     ByteMap set;
-#if TOVAN_SSE2 && defined(__GLIBC__)
-    const __m128i w = _mm_set1_epi32(want);
-    const __m128i *t = reinterpret_cast<const __m128i *>(table.raw());
-    for (unsigned b = 0; b < 256; b += 16, t += 4) {
-        const __m128i lo = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(t), w),
-                                           _mm_cmpeq_epi32(_mm_loadu_si128(t + 1), w));
-        const __m128i hi = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(t + 2), w),
-                                           _mm_cmpeq_epi32(_mm_loadu_si128(t + 3), w));
-        set.add16(b, static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+#if TOVAN_VECTORS && defined(__GLIBC__)
+    using namespace vec;
+    const Block w = set1_32(want);
+    const int32_t *t = table.raw();
+    for (unsigned b = 0; b < 256; b += 16, t += 16) {
+        const Block hits = narrow32(eq32(loadu(t), w), eq32(loadu(t + 4), w), eq32(loadu(t + 8), w),
+                                    eq32(loadu(t + 12), w));
+        set.add16(b, compact(mask(hits)));
     }
 #else
     for (unsigned b = 1; b < 256; ++b)
@@ -68,36 +67,33 @@ inline ByteMap same_mapping(const CaseTable &table, int want) {
     return set;
 }
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 // How many of the 128 entries of a case table from `first` on hold want, a
 // byte value from 1 to 127: 32 loads, where listing the set takes 64.  The
 // entries are packed to bytes with saturation first; a value outside 0..255
 // becomes 0 or 255, never want, so the count is exact.
 inline unsigned count_mapping(const CaseTable &table, int want, unsigned first) {
+    using namespace vec;
     assert(want > 0 && want < 128 && (first == 0 || first == 128));
-    const __m128i *t = reinterpret_cast<const __m128i *>(table.raw() + first);
-    const __m128i w = _mm_set1_epi8(static_cast<char>(want));
-    __m128i sum = _mm_setzero_si128();
+    const int32_t *t = table.raw() + first;
+    const Block w = set1(static_cast<char>(want));
+    Block sum = zero();
 #pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i, t += 4) {
-        const __m128i a = _mm_packs_epi32(_mm_loadu_si128(t), _mm_loadu_si128(t + 1));
-        const __m128i b = _mm_packs_epi32(_mm_loadu_si128(t + 2), _mm_loadu_si128(t + 3));
-        sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(_mm_packus_epi16(a, b), w));
-    }
-    const __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
-    return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_add_epi64(halves, _mm_unpackhi_epi64(halves, halves))));
+    for (int i = 0; i < 8; ++i, t += 16)
+        sum = sub(sum, eq(saturate32(loadu(t), loadu(t + 4), loadu(t + 8), loadu(t + 12)), w));
+    return sum_bytes(sum);
 }
 #endif
 
 inline ByteMap whitespace(const SpaceTable &space) {
     ByteMap set;
-#if TOVAN_SSE2 && defined(__GLIBC__)
-    const __m128i bit = _mm_set1_epi16(static_cast<short>(_ISspace));
-    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
-    for (unsigned b = 0; b < 256; b += 16, t += 2) {
-        const __m128i lo = _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t), bit), bit);
-        const __m128i hi = _mm_cmpeq_epi16(_mm_and_si128(_mm_loadu_si128(t + 1), bit), bit);
-        set.add16(b, static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))));
+#if TOVAN_VECTORS && defined(__GLIBC__)
+    using namespace vec;
+    const Block bit = set1_16(static_cast<short>(_ISspace));
+    const unsigned short *t = space.raw();
+    for (unsigned b = 0; b < 256; b += 16, t += 16) {
+        const Block lo = eq16(and_(loadu(t), bit), bit), hi = eq16(and_(loadu(t + 8), bit), bit);
+        set.add16(b, compact(mask(narrow16(lo, hi))));
     }
 #else
     for (unsigned b = 1; b < 256; ++b)
@@ -108,29 +104,39 @@ inline ByteMap whitespace(const SpaceTable &space) {
     return set;
 }
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
-// The OR of n 16-byte loads, as a tree: a chain would wait on every load.
+#if TOVAN_VECTORS && defined(__GLIBC__)
+// The OR of the n blocks of eight class entries from t on, as a tree: a
+// chain would wait on every load.
 template <int N>
-inline __m128i or_tree(const __m128i *p) {
+inline vec::Block or_tree(const unsigned short *t) {
     if constexpr (N == 1)
-        return _mm_loadu_si128(p);
+        return vec::loadu(t);
     else
-        return _mm_or_si128(or_tree<N / 2>(p), or_tree<N - N / 2>(p + N / 2));
+        return vec::or_(or_tree<N / 2>(t), or_tree<N - N / 2>(t + 8 * (N / 2)));
 }
 
-inline bool none_space(__m128i entries) {
-    return zero_lanes(_mm_and_si128(entries, _mm_set1_epi16(static_cast<short>(_ISspace)))) == 0xFFFF;
+inline bool none_space(vec::Block entries) {
+    return vec::all_zero(vec::and_(entries, vec::set1_16(static_cast<short>(_ISspace))));
 }
 
-// Zero when the class entries of block 1 (bytes 8..15) or 4 (32..39) have
-// the whitespace bit where the C locale has it, at 9..13 or the space: with
-// Exact, there alone; without, there at least.
+// The whitespace bit where the C locale has it, in the blocks of eight class
+// entries that hold the six: block 1 (bytes 8..15: 9 to 13) and block 4
+// (32..39: the space).
+struct SixEntries {
+    alignas(16) unsigned short in[2][8];
+};
+constexpr unsigned short space_bit = _ISspace;
+constexpr SixEntries six_entries_c = {{{0, space_bit, space_bit, space_bit, space_bit, space_bit, 0, 0},
+                                       {space_bit, 0, 0, 0, 0, 0, 0, 0}}};
+
+// Zero when the class entries of block 1 or 4 have the whitespace bit
+// where the C locale has it: with Exact, there alone; without, there at
+// least.
 template <bool Exact>
-inline __m128i six_entries(const __m128i *t, int block) {
-    const short s = static_cast<short>(_ISspace);
-    const __m128i six = block == 1 ? _mm_setr_epi16(0, s, s, s, s, s, 0, 0) : _mm_setr_epi16(s, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i kept = Exact ? _mm_set1_epi16(s) : six;
-    return _mm_xor_si128(_mm_and_si128(_mm_loadu_si128(t + block), kept), six);
+inline vec::Block six_entries(const unsigned short *t, int block) {
+    const vec::Block six = vec::load(six_entries_c.in[block == 1 ? 0 : 1]);
+    const vec::Block kept = Exact ? vec::set1_16(static_cast<short>(_ISspace)) : six;
+    return vec::xor_(vec::and_(vec::loadu(t + 8 * block), kept), six);
 }
 #endif
 
@@ -138,9 +144,9 @@ inline __m128i six_entries(const __m128i *t, int block) {
 // run of them needs.  Whether the byte that ends a run is whitespace too is
 // for the caller to ask of that byte.
 inline bool c_space_six(const SpaceTable &space) {
-#if TOVAN_SSE2 && defined(__GLIBC__)
-    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
-    return zero_lanes(_mm_or_si128(six_entries<false>(t, 1), six_entries<false>(t, 4))) == 0xFFFF;
+#if TOVAN_VECTORS && defined(__GLIBC__)
+    const unsigned short *t = space.raw();
+    return vec::all_zero(vec::or_(six_entries<false>(t, 1), six_entries<false>(t, 4)));
 #else
     (void)space;
     return false;  // nothing would use the answer
@@ -150,10 +156,10 @@ inline bool c_space_six(const SpaceTable &space) {
 // True when the ASCII bytes that are whitespace are exactly the C locale's:
 // the six are, and none of the other 122 entries in blocks 0..15 is.
 inline bool c_space_ascii(const SpaceTable &space) {
-#if TOVAN_SSE2 && defined(__GLIBC__)
-    const __m128i *t = reinterpret_cast<const __m128i *>(space.raw());
-    const __m128i others = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(t), or_tree<2>(t + 2)), or_tree<11>(t + 5));
-    return none_space(others) && zero_lanes(_mm_or_si128(six_entries<true>(t, 1), six_entries<true>(t, 4))) == 0xFFFF;
+#if TOVAN_VECTORS && defined(__GLIBC__)
+    const unsigned short *t = space.raw();
+    const vec::Block others = vec::or_(vec::or_(vec::loadu(t), or_tree<2>(t + 16)), or_tree<11>(t + 40));
+    return none_space(others) && vec::all_zero(vec::or_(six_entries<true>(t, 1), six_entries<true>(t, 4)));
 #else
     (void)space;
     return false;
@@ -162,8 +168,8 @@ inline bool c_space_ascii(const SpaceTable &space) {
 
 // True when no byte from 0x80 up is whitespace.
 inline bool no_high_space(const SpaceTable &space) {
-#if TOVAN_SSE2 && defined(__GLIBC__)
-    return none_space(or_tree<16>(reinterpret_cast<const __m128i *>(space.raw() + 128)));
+#if TOVAN_VECTORS && defined(__GLIBC__)
+    return none_space(or_tree<16>(space.raw() + 128));
 #else
     (void)space;
     return false;

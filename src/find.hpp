@@ -164,7 +164,7 @@ __attribute__((always_inline)) inline const char *find_needle(const CaseTable &u
             return find_needle_costly(upper, lower, s, needle, n);
         }
     }
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (*s && !plain_loops_only())
         return find_needle_vector(upper, lower, s, needle, n);
 #endif

@@ -25,7 +25,7 @@ public:
 
     // The first such byte at or after s, or nullptr at the terminator.
     const char *next(const char *s) {
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
         if (members_ == unknown)
             members_ = tovan::plain_loops_only() ? too_many : tovan::same_mapping(upper_, want_).list(set_, 8);
         if (members_ == 0)
@@ -33,7 +33,7 @@ public:
         if (members_ == 1)
             return strchr(s, set_[0]);
         if (members_ != too_many) {
-            const char *at = tovan::scan_set<false>(s, set_, members_);
+            const char *at = tovan::vec::scan_set<false>(s, set_, members_);
             return *at ? at : nullptr;
         }
 #endif
@@ -91,7 +91,7 @@ const char *tovan::find_needle_linear(const CaseTable &upper, const CaseTable &l
 const char *tovan::find_needle_costly(const CaseTable &upper, LazyLower &lazy, const char *s, const char *needle,
                                       size_t n) {
     assert(*s);
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only())
         return find_needle_vector(upper, lazy, s, needle, n);
 #endif
@@ -129,7 +129,7 @@ __attribute__((noinline)) const char *capital_exact(const CaseTable &upper, cons
     return *s ? CapitalFinder(upper, c).next(s) : nullptr;
 }
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 using tovan::PairTest;
 
 // The first byte in [s, end) that `table` maps to want, or nullptr.  Four
@@ -194,7 +194,7 @@ __attribute__((noinline)) const char *capital_rest(const CaseTable &upper, const
 // marked for a look in the table as they come; past the first few hundred
 // bytes, whether any of them has that capital is asked once.  Any other
 // capital, or table, takes the exact path.
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const char *s, char c) {
     const int want = upper(c);
     if (want > 0 && want < 128) {
@@ -202,7 +202,7 @@ __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const
         if (pair_maps(upper, want, bit)) {
             const PairTest<false> pair{static_cast<char>(bit), static_cast<char>(static_cast<unsigned>(want) | bit)};
             const char *far = nullptr;
-            const char *at = tovan::scan_near(s, PairTest<true>{pair.bit, pair.both}, far);
+            const char *at = tovan::vec::scan_near(s, PairTest<true>{pair.bit, pair.both}, far);
             const bool near = at && at - s <= 16;
             if (near) {
                 if (const char *p = first_with(upper, want, s, at))
@@ -229,7 +229,7 @@ __attribute__((noinline)) const char *find_capital(const CaseTable &upper, const
 
 }  // namespace
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 namespace {
 
 using tovan::InPair;
@@ -242,7 +242,7 @@ public:
     explicit Width(const char *start) : from_(start + 512) {}
     // The 16-byte blocks to scan from s before asking; 0 once it is time.
     size_t narrow_blocks(const char *s) const {
-        return asked_ || s >= from_ ? 0 : static_cast<size_t>(from_ - s) / 16 + 1;
+        return asked_ || s >= from_ ? 0 : static_cast<size_t>(from_ - s) / tovan::vec::block_bytes + 1;
     }
     bool wide() {
         if (!asked_) {
@@ -262,15 +262,15 @@ template <class First, class Second>
 const char *ahead_scan(Width &width, const char *s, const First &first, const Second &second, size_t ahead) {
     if (const size_t blocks = width.narrow_blocks(s)) {
         const char *rest = nullptr;
-        if (const char *at = tovan::scan_ahead(s, first, second, ahead, blocks, &rest))
+        if (const char *at = tovan::vec::scan_ahead(s, first, second, ahead, blocks, &rest))
             return at;
         s = rest;
     }
 #if TOVAN_AVX2
     if (width.wide())
-        return tovan::scan_ahead_avx2(s, first, second, ahead);
+        return tovan::avx2::scan_ahead_long(s, first, second, ahead);
 #endif
-    return tovan::scan_ahead(s, first, second, ahead);
+    return tovan::vec::scan_ahead(s, first, second, ahead);
 }
 
 // scan_apart(), likewise.
@@ -278,7 +278,7 @@ const char *apart_scan(Width &width, const char *s, const tovan::Members &first,
                        size_t k) {
     if (const size_t blocks = width.narrow_blocks(s)) {
         const char *rest = nullptr;
-        if (const char *at = tovan::scan_apart(s, first, second, k, blocks, &rest))
+        if (const char *at = tovan::vec::scan_apart(s, first, second, k, blocks, &rest))
             return at;
         if (!rest)
             return nullptr;  // the terminator
@@ -286,9 +286,9 @@ const char *apart_scan(Width &width, const char *s, const tovan::Members &first,
     }
 #if TOVAN_AVX2
     if (width.wide())
-        return tovan::scan_apart_avx2(s, first, second, k);
+        return tovan::avx2::scan_apart<true>(s, first, second, k);
 #endif
-    return tovan::scan_apart(s, first, second, k);
+    return tovan::vec::scan_apart(s, first, second, k);
 }
 
 // How search_ahead() treats bytes from 0x80 up: as candidates not yet
@@ -420,7 +420,7 @@ size_t filter_byte(const CaseTable &lower, const char *needle, size_t n) {
 const char *tovan::find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack,
                                       const char *needle, size_t n) {
     assert(*haystack && *needle);
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (n == 0)
         return find_capital(upper, haystack, *needle);
     const CaseTable &lower = lazy.get();
@@ -451,13 +451,13 @@ TOVAN_API char *strichr(const char *s, int c) noexcept {
     // even where a table gives some other byte the terminator's capital.
     if (!s || !static_cast<char>(c))
         return nullptr;
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only()) {
         // A string that ends in the block holding its first byte or the
         // next (within 17 to 32 bytes, as it is aligned: a word, a name, a
         // short line) takes a plain loop up to that end: confirming a scan's
         // guess would cost more than the loop does in all.
-        if (const char *end = tovan::end_nearby(s)) {
+        if (const char *end = tovan::vec::end_nearby(s)) {
             return const_cast<char *>(first_with(upper, upper(static_cast<char>(c)), s, end));
         }
         return const_cast<char *>(find_capital(upper, s, static_cast<char>(c)));

@@ -32,7 +32,7 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
                                                      const char *stop) {
     if (!space(*s) || stops(stop, *s))
         return s;  // the run ended right where the plain loop stopped
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
     // A long run: scan for the first byte outside the whitespace that does
     // not stop the skip.
     if (!tovan::plain_loops_only()) {
@@ -43,7 +43,7 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
         unsigned char set[8];
         const int n = run.list(set, 8);
         if (n > 0)
-            return tovan::scan_set<true>(s, set, n);
+            return tovan::vec::scan_set<true>(s, set, n);
     }
 #endif
     while (space(*s) && !stops(stop, *s))
@@ -54,14 +54,14 @@ __attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, c
 __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, const char *s) {
     if (!*s)
         return nullptr;  // the string ended right where the plain loop stopped
-#if TOVAN_SSE2
+#if TOVAN_VECTORS
     if (!tovan::plain_loops_only()) {
         unsigned char set[8];
         const int n = tovan::whitespace(space).list(set, 8);
         if (n == 0)
             return nullptr;  // nothing is whitespace in this locale
         if (n > 0) {
-            const char *at = tovan::scan_set<false>(s, set, n);
+            const char *at = tovan::vec::scan_set<false>(s, set, n);
             return *at ? at : nullptr;
         }
     }
@@ -101,7 +101,7 @@ __attribute__((noinline)) const char *find_exact(const SpaceTable &space, const 
     return find_long_space(space, s);
 }
 
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
 // The run of C whitespace from s, up to a byte outside it or a stop among
 // it.  A byte outside it that is whitespace after all, in a locale with
 // more, does not end the run: the exact loops go on from it.
@@ -111,7 +111,7 @@ const char *skip_c_space(const SpaceTable &space, const char *s, const char *sto
     // a run with two stops over 256 bytes took a third longer.  A long run
     // goes on with AVX2 where the machine has it.
     const char *far = nullptr;
-    const char *at = tovan::scan_near(s, test, far);
+    const char *at = tovan::vec::scan_near(s, test, far);
     if (!at)
         at = tovan::scan_far(far, test);
     if (!*at || !space(*at) || stops(stop, *at))
@@ -162,7 +162,7 @@ __attribute__((noinline)) const char *find_space_rest(const SpaceTable &space, c
 inline const char *skip_space(const SpaceTable &space, const char *s, const char *stop) {
     if (space.terminator())
         return skip_to_terminator(space, s, stop);
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only() && tovan::c_space_six(space)) {
         // Only stops among the six can end a run of them.
         unsigned seen = 0;
@@ -177,10 +177,10 @@ inline const char *skip_space(const SpaceTable &space, const char *s, const char
 }
 
 inline const char *find_space(const SpaceTable &space, const char *s) {
-#if TOVAN_SSE2 && defined(__GLIBC__)
+#if TOVAN_VECTORS && defined(__GLIBC__)
     if (!tovan::plain_loops_only() && tovan::c_space_ascii(space)) {
         const char *far = nullptr;
-        const char *at = tovan::scan_near(s, tovan::SpaceTest<true>{}, far);
+        const char *at = tovan::vec::scan_near(s, tovan::SpaceTest<true>{}, far);
         if (!at)
             return find_space_rest(space, far, true);
         if (tovan::byte(*at) < 0x80)

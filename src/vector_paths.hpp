@@ -1,19 +1,60 @@
 // SPDX-License-Identifier: MIT
-// Which vector paths this build has (SSE2, AVX2 beside it, none), and the
-// one decision of when a call must leave them for the plain loops.
+// Which vector paths this build has (SSE2 with AVX2 beside it on x86-64,
+// ASIMD on arm64, none elsewhere), and the one decision of when a call must
+// leave them for the plain loops.
 #ifndef TOVAN_SRC_VECTOR_PATHS_HPP
 #define TOVAN_SRC_VECTOR_PATHS_HPP
 
-// TOVAN_NO_SIMD builds the plain loops alone, as on a machine without SSE2,
-// so that they are built and tested everywhere.
+// TOVAN_NO_SIMD builds the plain loops alone, as on a machine without
+// vectors, so that they are built and tested everywhere.
 #ifndef TOVAN_NO_SIMD
 #define TOVAN_NO_SIMD 0
 #endif
 #if defined(__SSE2__) && !TOVAN_NO_SIMD
-#include <emmintrin.h>
 #define TOVAN_SSE2 1
 #else
 #define TOVAN_SSE2 0
+#endif
+// Every arm64 processor has ASIMD; its masks are laid out for little-endian
+// lanes.
+#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !TOVAN_NO_SIMD
+#define TOVAN_NEON 1
+#else
+#define TOVAN_NEON 0
+#endif
+// The 16-byte scans, whichever instruction set spells them (namespace vec).
+#define TOVAN_VECTORS (TOVAN_SSE2 || TOVAN_NEON)
+
+// The test builds (TOVAN_COUNT_BLOCKS) count the aligned blocks that the
+// vector scans read, in variables the test programs look up by name, so
+// that they can tell on any machine which path a call took.  The library
+// itself has neither.
+#ifndef TOVAN_COUNT_BLOCKS
+#define TOVAN_COUNT_BLOCKS 0
+#endif
+#ifndef TOVAN_FORCE_PLAIN
+#define TOVAN_FORCE_PLAIN 0
+#endif
+#if TOVAN_COUNT_BLOCKS
+extern "C" {
+// Whether calls of this build may take vector paths at all.
+__attribute__((visibility("default"), used)) inline const int tovan_test_vector_paths = TOVAN_VECTORS && !TOVAN_FORCE_PLAIN;
+__attribute__((visibility("default"))) inline unsigned long tovan_test_blocks_read = 0;
+}
+#define TOVAN_COUNT_BLOCK() __atomic_fetch_add(&tovan_test_blocks_read, 1, __ATOMIC_RELAXED)
+#endif
+
+#if TOVAN_SSE2
+#include "simd/sse2.hpp"
+namespace tovan {
+namespace vec = sse2;
+}
+#elif TOVAN_NEON
+#include "simd/neon.hpp"
+namespace tovan {
+namespace vec = neon;
+}
 #endif
 
 // AVX2 is asked of glibc per call (<sys/platform/x86.h>), never assumed:
@@ -25,7 +66,6 @@
 #endif
 #if TOVAN_SSE2 && defined(__GLIBC__) && defined(__has_include)
 #if __has_include(<sys/platform/x86.h>)
-#include <immintrin.h>
 // The header is C: its inline functions return _Bool, which clang does not
 // take in C++ (gcc does).
 #if defined(__clang__)
@@ -36,6 +76,7 @@
 #include <sys/platform/x86.h>
 #endif
 #define TOVAN_AVX2 1
+#include "simd/avx2.hpp"
 #endif
 #endif
 #ifndef TOVAN_AVX2
@@ -51,9 +92,6 @@
 #endif
 #ifndef TOVAN_HAVE_VALGRIND_H
 #define TOVAN_HAVE_VALGRIND_H 0
-#endif
-#ifndef TOVAN_FORCE_PLAIN
-#define TOVAN_FORCE_PLAIN 0
 #endif
 #if !TOVAN_FORCE_PLAIN && TOVAN_HAVE_VALGRIND_H
 #include <valgrind/valgrind.h>

@@ -5,10 +5,12 @@
 // or shows in the result.  Lengths reach past the plain loops into the
 // vector scans, in every locale: which vector path a scan takes depends on the
 // locale's tables (how many bytes share a capital, which are whitespace).
+#include <dlfcn.h>
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,54 @@ TEST(Guard, TablesThatMapTheTerminatorEndEveryScanAtIt) {
         EXPECT_EQ(strichr(s, 0), nullptr) << len;
         EXPECT_EQ(strichr(s, 'A'), s + len) << len;
         EXPECT_EQ(strichr(s, 256), nullptr) << len;
+    }
+}
+
+// The test builds of the library count the aligned blocks their vector
+// scans read: where a build has vector paths (SSE2, ASIMD), every function
+// with a vector scan takes it on a long string; where it has none, or always
+// takes its plain loops, no call reads a block.  The library as shipped has
+// no counter, and the test has nothing to check there.
+TEST(Guard, LongScansTakeTheVectorPathsWhereTheBuildHasThem) {
+    void *lib = dlopen("libtovan.so.1", RTLD_LAZY | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    const auto *paths = static_cast<const int *>(dlsym(lib, "tovan_test_vector_paths"));
+    const auto *blocks = static_cast<const unsigned long *>(dlsym(lib, "tovan_test_blocks_read"));
+    if (!paths || !blocks)
+        GTEST_SKIP() << "this build of the library counts no blocks";
+    const bool vectors = *paths && !support::under_valgrind();
+    support::GuardedPage a;
+    const std::string text = text_of(1000), blanks(1000, ' ');
+    std::string lines = "\n" + blanks;
+    struct Case {
+        const char *what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"strichr", [&] { strichr(a.place(text.c_str()), 'q'); }},
+        {"stristrn", [&] { stristrn(a.place(text.c_str()), "a q", 3); }},
+        {"stristrn, 2 bytes", [&] { stristrn(a.place(text.c_str()), "aq", 2); }},
+        {"stripat", [&] { stripat(a.place(text.c_str()), "*a Q*"); }},
+        {"strspace", [&] { strspace(a.place(text.c_str())); }},
+        {"_skipspace", [&] { _skipspace(a.place(blanks.c_str()), nullptr); }},
+        {"_skipspace, stops", [&] { _skipspace(a.place(blanks.c_str()), "\t\v"); }},
+        {"_skipspace, stops outside", [&] { _skipspace(a.place(blanks.c_str()), "x"); }},
+        {"chopspace", [&] { chopspace(a.place((blanks + "x").c_str())); }},
+    };
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (const Case &c : cases) {
+            const unsigned long before = *blocks;
+            c.call();
+            // In the C locale every one of them takes a vector path; in the
+            // others some take the plain loops, by their tables.
+            if (!strcmp(name, "C")) {
+                EXPECT_EQ(*blocks > before, vectors) << c.what;
+            } else if (!vectors) {
+                EXPECT_EQ(*blocks, before) << name << " " << c.what;
+            }
+        }
     }
 }
 
