@@ -252,26 +252,33 @@ const std::vector<const char *> &file_names() {
     return all;
 }
 
+// The plain-text files under /usr/share/doc (the compressed ones left out),
+// in path order.
+std::vector<std::string> doc_files() {
+    walked.clear();
+    nftw(
+        "/usr/share/doc",
+        [](const char *path, const struct stat *st, int type, struct FTW *) {
+            const size_t len = strlen(path);
+            if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 &&
+                !(len > 3 && strcmp(path + len - 3, ".gz") == 0))
+                walked.emplace_back(path);
+            return 0;
+        },
+        32, FTW_PHYS);
+    std::vector<std::string> files;
+    files.swap(walked);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // The non-empty lines of the installed documentation: every plain-text file
 // under /usr/share/doc (the compressed ones are left out), in path order, the
 // first 8 KiB of each, then thinned evenly so that every package has a say.
 const std::vector<const char *> &text_lines() {
     static Strings lines;
     static const std::vector<const char *> all = [] {
-        walked.clear();
-        nftw(
-            "/usr/share/doc",
-            [](const char *path, const struct stat *st, int type, struct FTW *) {
-                const size_t len = strlen(path);
-                if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 &&
-                    !(len > 3 && strcmp(path + len - 3, ".gz") == 0))
-                    walked.emplace_back(path);
-                return 0;
-            },
-            32, FTW_PHYS);
-        std::vector<std::string> files;
-        files.swap(walked);
-        std::sort(files.begin(), files.end());
+        const std::vector<std::string> files = doc_files();
         std::string text(8192, '\0');
         for (const std::string &f : files) {
             FILE *in = fopen(f.c_str(), "rb");
@@ -306,20 +313,7 @@ const std::vector<const char *> &text_lines() {
 std::string doc_text(size_t size) {
     static std::string all;
     if (all.empty()) {
-        walked.clear();
-        nftw(
-            "/usr/share/doc",
-            [](const char *path, const struct stat *st, int type, struct FTW *) {
-                const size_t len = strlen(path);
-                if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 &&
-                    !(len > 3 && strcmp(path + len - 3, ".gz") == 0))
-                    walked.emplace_back(path);
-                return 0;
-            },
-            32, FTW_PHYS);
-        std::vector<std::string> files;
-        files.swap(walked);
-        std::sort(files.begin(), files.end());
+        const std::vector<std::string> files = doc_files();
         std::string buf(1 << 20, '\0');
         for (const std::string &f : files) {
             FILE *in = fopen(f.c_str(), "rb");
