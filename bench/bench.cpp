@@ -24,7 +24,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <tovan.h>
-#if TOVAN_BENCH_HS
+#if TOVAN_BENCH_HYPERSCAN
 #include <hs/hs.h>
 #endif
 #if TOVAN_BENCH_PCRE2
@@ -536,7 +536,7 @@ void big_text_benchmarks() {
                 run(st, [needle](const std::string &t) { return strcasestr(t.c_str(), needle) != nullptr; });
             });
             goal(base + "tovan", base + "strcasestr", 1.0);
-#if TOVAN_BENCH_HS
+#if TOVAN_BENCH_HYPERSCAN
             add(base + "hs_scan", [run, needle](benchmark::State &st) {
                 hs_database_t *db = nullptr;
                 hs_compile_error_t *error = nullptr;
