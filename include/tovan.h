@@ -95,8 +95,16 @@ int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...)
  * TOVAN_1.0, and they were linked against glibc's own version.
  *
  * The name is in parentheses so that glibc's function-like macro of the
- * same name cannot expand this declaration. */
+ * same name cannot expand this declaration, which repeats <stdio.h>'s where
+ * that came first: on purpose, so -Wredundant-decls is quiet about it. */
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wredundant-decls"
+#endif
 int(asprintf)(char **out, const char *fmt, ...) TOVAN_NOTHROW TOVAN_PRINTF(2, 3);
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 /* First byte of s that is not whitespace, or is whitespace listed in stop
  * (which may be NULL), or is the terminator.  NULL if s is NULL. */
