@@ -119,9 +119,11 @@ char *strspace(const char *s) TOVAN_NOTHROW;
  * clear zeroes a new block (never a resized one).  *size_out (if not NULL)
  * receives the size on success.  On failure with retry 0: NULL, nothing
  * stored, block untouched and still the caller's.  With retry set the call
- * waits, with a growing pause, until the request succeeds; it never returns
- * NULL.  A resize to 0 returns a fresh minimal block (as malloc(0)) and
- * releases the old one, so NULL always means the request failed. */
+ * waits, with a growing pause, until the request succeeds; it returns NULL
+ * only for a size past PTRDIFF_MAX, which no allocator can ever give: that
+ * fails at once, retry or not, with errno ENOMEM.  A resize to 0 returns a
+ * fresh minimal block (as malloc(0)) and releases the old one, so NULL
+ * always means the request failed. */
 void *MemMallocEx(void *block, size_t size, size_t *size_out, int retry, int clear) TOVAN_NOTHROW;
 
 #ifdef __cplusplus
