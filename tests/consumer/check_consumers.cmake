@@ -8,6 +8,8 @@
 #              from the prefix (installed), or the source tree through
 #              add_subdirectory (subdir) or FetchContent (fetched); with the
 #              compilers CC and CXX, Debug and Release;
+#  meson:      the same programs as a Meson project, finding the installed
+#              library through pkg-config, Debug and Release (MESON);
 #  uninstall:  the uninstall target removes every file and directory the
 #              install made;
 #  parent-install: a parent with tovan as a subdirectory installs its
@@ -116,6 +118,27 @@ elseif(STEP STREQUAL "cmake")
         -DCMAKE_PREFIX_PATH=${prefix} ${switch} -DTOVAN_EXPECT_SHARED=${SHARED}
         -DTOVAN_SOURCE_DIR=${SOURCE_DIR})
     run(${CMAKE_COMMAND} --build "${dir}")
+    check_linkage("${dir}/consumer")
+    check_linkage("${dir}/consumer_cxx")
+  endforeach()
+
+elseif(STEP STREQUAL "meson")
+  file(GLOB_RECURSE pc_files "${prefix}/*/tovan.pc")
+  get_filename_component(pc_dir "${pc_files}" DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+  set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
+  list(JOIN strict " " strict_args)
+  set(static false)
+  if(NOT SHARED)
+    set(static true)
+  endif()
+  foreach(type IN ITEMS debug release)
+    set(dir "${WORK_DIR}/meson-${type}")
+    file(REMOVE_RECURSE "${dir}")
+    run(${CMAKE_COMMAND} -E env CC=${CC} CXX=${CXX}
+        ${MESON} setup "${dir}" "${SOURCE_DIR}/tests/consumer/meson" --buildtype=${type}
+        -Dtovan_static=${static} "-Dc_args=${strict_args}" "-Dcpp_args=${strict_args}")
+    run(${MESON} compile -C "${dir}")
     check_linkage("${dir}/consumer")
     check_linkage("${dir}/consumer_cxx")
   endforeach()
