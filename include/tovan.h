@@ -89,10 +89,13 @@ int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...)
  * off) where <stdio.h> declares asprintf (_GNU_SOURCE, which g++ and clang++
  * always define) goes to glibc's __asprintf_chk whatever the program links:
  * gcc inlines glibc's wrapper, and clang compiling C expands glibc's macro.
- * clang++ has neither, so its calls stay here.  Every other call in a
- * program linked with -ltovan binds to this one.  Calls from other
- * libraries stay with glibc's: this one is exported under the version
- * TOVAN_1.0, and they were linked against glibc's own version.
+ * clang++ has neither, so its calls stay here.  In a program built with
+ * -fsanitize=address or -fsanitize=thread every call goes to the
+ * sanitizer's interceptor of asprintf, which comes first, and on to
+ * glibc's.  Every other call in a program linked with -ltovan binds to this
+ * one.  Calls from other libraries stay with glibc's: this one is exported
+ * under the version TOVAN_1.0, and they were linked against glibc's own
+ * version; linked from libtovan.a it is hidden in whatever links it.
  *
  * The name is in parentheses so that glibc's function-like macro of the
  * same name cannot expand this declaration, which repeats <stdio.h>'s where
