@@ -89,14 +89,25 @@ int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...)
  * off) where <stdio.h> declares asprintf (_GNU_SOURCE, which g++ and clang++
  * always define) goes to glibc's __asprintf_chk whatever the program links:
  * gcc inlines glibc's wrapper, and clang compiling C expands glibc's macro.
- * clang++ has neither, so its calls stay here.  Every other call in a
- * program linked with -ltovan binds to this one.  Calls from other
- * libraries stay with glibc's: this one is exported under the version
- * TOVAN_1.0, and they were linked against glibc's own version.
+ * clang++ has neither, so its calls stay here.  In a program built with
+ * -fsanitize=address or -fsanitize=thread every call goes to the
+ * sanitizer's interceptor of asprintf, which comes first, and on to
+ * glibc's.  Every other call in a program linked with -ltovan binds to this
+ * one.  Calls from other libraries stay with glibc's: this one is exported
+ * under the version TOVAN_1.0, and they were linked against glibc's own
+ * version; linked from libtovan.a it is hidden in whatever links it.
  *
  * The name is in parentheses so that glibc's function-like macro of the
- * same name cannot expand this declaration. */
+ * same name cannot expand this declaration, which repeats <stdio.h>'s where
+ * that came first: on purpose, so -Wredundant-decls is quiet about it. */
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wredundant-decls"
+#endif
 int(asprintf)(char **out, const char *fmt, ...) TOVAN_NOTHROW TOVAN_PRINTF(2, 3);
+#if defined(__GNUC__) || defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 /* First byte of s that is not whitespace, or is whitespace listed in stop
  * (which may be NULL), or is the terminator.  NULL if s is NULL. */
@@ -111,9 +122,11 @@ char *strspace(const char *s) TOVAN_NOTHROW;
  * clear zeroes a new block (never a resized one).  *size_out (if not NULL)
  * receives the size on success.  On failure with retry 0: NULL, nothing
  * stored, block untouched and still the caller's.  With retry set the call
- * waits, with a growing pause, until the request succeeds; it never returns
- * NULL.  A resize to 0 returns a fresh minimal block (as malloc(0)) and
- * releases the old one, so NULL always means the request failed. */
+ * waits, with a growing pause, until the request succeeds; it returns NULL
+ * only for a size past PTRDIFF_MAX, which no allocator can ever give: that
+ * fails at once, retry or not, with errno ENOMEM.  A resize to 0 returns a
+ * fresh minimal block (as malloc(0)) and releases the old one, so NULL
+ * always means the request failed. */
 void *MemMallocEx(void *block, size_t size, size_t *size_out, int retry, int clear) TOVAN_NOTHROW;
 
 #ifdef __cplusplus

@@ -18,7 +18,8 @@ line_for() {
     fuzz/corpus/*) ;;
     *.c | *.h | *.map) echo "/* $tag */" ;;
     *.cpp | *.hpp) echo "// $tag" ;;
-    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.cmake.in | *.pc.in | *.sh | *.supp | debian/rules)
+    CMakeLists.txt | */CMakeLists.txt | *.cmake | *.cmake.in | *.pc.in | *.sh | *.supp | debian/rules | \
+      */meson.build | */meson_options.txt)
       echo "# $tag" ;;
     man/*.[1-9] | man/*.[1-9]*[a-z]) echo ".\\\" $tag" ;;
     tests/locales/*) echo "% $tag" ;;

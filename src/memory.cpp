@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A block allocator that can keep trying and can clear.
+#include <errno.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -32,6 +34,12 @@ private:
 // set.  A failed realloc leaves the block the caller's, so repeating on it is
 // sound.
 void *obtain(void *block, size_t size, int retry) {
+    // No object may span more than PTRDIFF_MAX bytes, so no allocator will
+    // ever meet such a request: repeating it would never end.
+    if (size > size_t{PTRDIFF_MAX}) {
+        errno = ENOMEM;
+        return nullptr;
+    }
     Backoff backoff;
     for (;;) {
         void *p = block ? realloc(block, size) : malloc(size);

@@ -44,6 +44,15 @@ struct Injector {
     void *live[64] = {};
     unsigned live_count = 0;
     unsigned bad_frees = 0;
+    // Requests past PTRDIFF_MAX seen while armed.  After give_in of them the
+    // allocator hands out one byte instead of failing, so that a caller
+    // repeating such a request ends, and its test fails rather than hangs.
+    unsigned impossible = 0;
+    static constexpr unsigned give_in = 100;
+
+    bool impossible_request(size_t size) {
+        return armed && size > size_t{PTRDIFF_MAX} && ++impossible > give_in;
+    }
 
     // An injected failure sets errno as glibc's allocator does.
     bool should_fail() {
@@ -96,6 +105,8 @@ constexpr unsigned forever = UINT32_MAX / 2;
 extern "C" void *malloc(size_t size) {
     if (inject.armed)
         ++inject.mallocs, inject.last_size = size;
+    if (inject.impossible_request(size))
+        size = 1;
     void *p = inject.should_fail() ? nullptr : __libc_malloc(size);
     inject.obtained(p);
     return p;
@@ -115,6 +126,8 @@ extern "C" void *realloc(void *p, size_t size) {
         inject.last_size = size;
         inject.realloc_to_zero |= size == 0;
     }
+    if (inject.impossible_request(size))
+        size = 1;
     if (inject.should_fail())
         return nullptr;
     const size_t old = p ? malloc_usable_size(p) : 0;
@@ -287,6 +300,44 @@ TEST(MemMallocExAllocation, RetryRepeatsUntilTheAllocatorGivesIn) {
             free(p);
         }
     }
+}
+
+// No allocator can ever give more than PTRDIFF_MAX bytes: such a request
+// fails at once with retry as without, instead of being repeated for ever
+// (the allocator here gives in after a hundred of them, so that repeating
+// shows as a block returned), leaving ENOMEM, nothing stored and the
+// caller's block as it was.
+TEST(MemMallocExAllocation, ImpossibleRequestFailsAtOnceEvenWithRetry) {
+    // Read at run time, since gcc warns of a constant size this large.
+    volatile size_t past = size_t{PTRDIFF_MAX} + 1, all = SIZE_MAX;
+    for (size_t size : {size_t{past}, size_t{all}})
+        for (bool resize : {false, true})
+            for (int retry : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << size << (resize ? " resize" : " new") << " retry "
+                                                << retry);
+                char *block = resize ? static_cast<char *>(malloc(16)) : nullptr;
+                if (block)
+                    memcpy(block, "0123456789abcde", 16);
+                size_t got = 7;
+                arm(forever, 1, block);
+                errno = 0;
+                void *p = MemMallocEx(block, size, &got, retry, 0);
+                const int error = errno;
+                disarm();
+                EXPECT_EQ(p, nullptr) << "after " << inject.impossible << " requests";
+                EXPECT_EQ(error, ENOMEM) << strerror(error);
+                EXPECT_LE(inject.impossible, 1u) << "the request was repeated";
+                EXPECT_EQ(got, 7u);
+                EXPECT_EQ(inject.frees, 0u) << "the caller's block was released";
+                if (p) {
+                    free(p);  // and block with it, if it was resized
+                    continue;
+                }
+                if (block) {
+                    EXPECT_STREQ(block, "0123456789abcde");
+                }
+                free(block);
+            }
 }
 
 // A shortage that lasts must not spin a core, nor hold the caller for long

@@ -197,6 +197,14 @@ TEST(Stripat, FollowsTheLocale) {
         {support::turkish, "I", "i", -1},
         {support::turkish, "\xDD", "i", 0},
         {"C", "\xBE", "\xFF", -1},
+        // UTF-8: case folds byte by byte, so only ASCII letters fold (the
+        // bytes of E and e with acute differ and have no case), and '?'
+        // fits one byte, half of a two-byte character.
+        {"C.UTF-8", "\xC3\x89lan", "*\xC3\xA9lan*", -1},
+        {"C.UTF-8", "\xC3\x89lan", "\xC3\xA9lan", -1},
+        {"C.UTF-8", "\xC3\xA9LAN", "*\xC3\xA9lan*", 0},
+        {"C.UTF-8", "\xC3\xA9", "\xC3?", 0},
+        {"C.UTF-8", "x\xC3\xA9y", "x??y", 0},
         // Greek: the sigmas share a capital, not a lower case.
         {support::greek, "\xF2", "\xF3", 0},
         {support::greek, "\xF3", "\xF2", 0},

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <errno.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -69,20 +70,27 @@ TEST(MemMallocEx, ZeroSizedNewBlock) {
 }
 
 // Sizes no address space can hold, whatever the word size: past half of it
-// (more than any object may span) and all of it.
-TEST(MemMallocEx, ImpossibleRequestFailsWithoutRetry) {
-    for (size_t impossible : {SIZE_MAX / 2 + 1, SIZE_MAX}) {
-        size_t got = 7;
-        EXPECT_EQ(MemMallocEx(nullptr, impossible, &got, 0, 1), nullptr) << impossible;
-        EXPECT_EQ(got, 7u);
-        char *p = static_cast<char *>(MemMallocEx(nullptr, 4, nullptr, 0, 0));
-        ASSERT_NE(p, nullptr);
-        memcpy(p, "abc", 4);
-        EXPECT_EQ(MemMallocEx(p, impossible, &got, 0, 0), nullptr) << impossible;
-        EXPECT_EQ(got, 7u);
-        EXPECT_STREQ(p, "abc");  // still the caller's
-        free(p);
-    }
+// (more than any object may span) and all of it.  No allocator will ever
+// meet them, so they fail at once with retry set too, with ENOMEM (a
+// library that repeated them would never return).
+TEST(MemMallocEx, ImpossibleRequestFailsEvenWithRetry) {
+    for (int retry : {0, 1})
+        for (size_t impossible : {SIZE_MAX / 2 + 1, SIZE_MAX}) {
+            size_t got = 7;
+            errno = 0;
+            EXPECT_EQ(MemMallocEx(nullptr, impossible, &got, retry, 1), nullptr) << impossible;
+            EXPECT_EQ(errno, ENOMEM);
+            EXPECT_EQ(got, 7u);
+            char *p = static_cast<char *>(MemMallocEx(nullptr, 4, nullptr, 0, 0));
+            ASSERT_NE(p, nullptr);
+            memcpy(p, "abc", 4);
+            errno = 0;
+            EXPECT_EQ(MemMallocEx(p, impossible, &got, retry, 0), nullptr) << impossible;
+            EXPECT_EQ(errno, ENOMEM);
+            EXPECT_EQ(got, 7u);
+            EXPECT_STREQ(p, "abc");  // still the caller's
+            free(p);
+        }
 }
 
 }  // namespace

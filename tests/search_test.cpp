@@ -55,6 +55,7 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
         {"C", "a\xFF", -1, 1},
         {"C.UTF-8", "a\xC3\xA9", 0xA9, 2},
         {"C.UTF-8", "a\xC3\x89", 0xA9, -1},
+        {"C.UTF-8", "\xC3\xA9L", 'l', 2},
         // Latin-9: 0xE9/0xC9 and 0xFF/0xBE are case pairs.  0xFF at its
         // negative value would be EOF and lose its case.
         {support::latin9, "a\xC9", 0xE9, 1},
@@ -207,6 +208,10 @@ TEST(Stristrn, FollowsTheLocale) {
         {support::latin9, "x\xBEZ\xC9t\xE9", "\xFFz", 2, 1},
         {support::latin9, "x\xBEZ\xC9t\xE9", "\xC9T\xC9", 3, 3},
         {"C", "x\xBEZ", "\xFFz", 2, -1},
+        // UTF-8: byte by byte, so E with acute (0xC3 0x89) is not found for
+        // e with acute (0xC3 0xA9), but the ASCII after it folds.
+        {"C.UTF-8", "\xC3\x89LAN \xC3\xA9LAN", "\xC3\xA9lan", 5, 6},
+        {"C.UTF-8", "\xC3\x89LAN", "\xC3\xA9lan", 5, -1},
         // Greek: 0xF2 is a candidate for 0xF3 (same capital) that the
         // comparison rejects (different lower case); 0xD3 lower-cases to 0xF3.
         {support::greek, "\xF2", "\xF3", 1, -1},

@@ -8,8 +8,13 @@
 #              from the prefix (installed), or the source tree through
 #              add_subdirectory (subdir) or FetchContent (fetched); with the
 #              compilers CC and CXX, Debug and Release;
+#  meson:      the same programs as a Meson project, finding the installed
+#              library through pkg-config, Debug and Release (MESON);
 #  uninstall:  the uninstall target removes every file and directory the
-#              install made.
+#              install made;
+#  parent-install: a parent with tovan as a subdirectory installs its
+#              program, with TOVAN_INSTALL off and on: a shared tovan comes
+#              with it only when on, and configure says so when off.
 # Each program is built with an embedder's strict warnings as errors, must
 # link the kind of library built (SHARED) and prints its result.
 # Usage: cmake -DSTEP=... -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DSHARED=ON|OFF
@@ -115,6 +120,71 @@ elseif(STEP STREQUAL "cmake")
     run(${CMAKE_COMMAND} --build "${dir}")
     check_linkage("${dir}/consumer")
     check_linkage("${dir}/consumer_cxx")
+  endforeach()
+
+elseif(STEP STREQUAL "meson")
+  file(GLOB_RECURSE pc_files "${prefix}/*/tovan.pc")
+  get_filename_component(pc_dir "${pc_files}" DIRECTORY)
+  set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+  set(ENV{PKG_CONFIG_LIBDIR} "${pc_dir}")
+  list(JOIN strict " " strict_args)
+  set(static false)
+  if(NOT SHARED)
+    set(static true)
+  endif()
+  foreach(type IN ITEMS debug release)
+    set(dir "${WORK_DIR}/meson-${type}")
+    file(REMOVE_RECURSE "${dir}")
+    run(${CMAKE_COMMAND} -E env CC=${CC} CXX=${CXX}
+        ${MESON} setup "${dir}" "${SOURCE_DIR}/tests/consumer/meson" --buildtype=${type}
+        -Dtovan_static=${static} "-Dc_args=${strict_args}" "-Dcpp_args=${strict_args}")
+    run(${MESON} compile -C "${dir}")
+    check_linkage("${dir}/consumer")
+    check_linkage("${dir}/consumer_cxx")
+  endforeach()
+
+elseif(STEP STREQUAL "parent-install")
+  set(warning "tovan: shared, without install rules")
+  foreach(install IN ITEMS OFF ON)
+    set(dir "${WORK_DIR}/parent-install-${install}")
+    set(to "${dir}/prefix")
+    file(REMOVE_RECURSE "${dir}")
+    run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/consumer/subdir" -B "${dir}/build" -G Ninja
+        -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release
+        -DBUILD_SHARED_LIBS=${SHARED} -DTOVAN_INSTALL=${install} -DTOVAN_EXPECT_SHARED=${SHARED}
+        -DTOVAN_SOURCE_DIR=${SOURCE_DIR} -DCMAKE_INSTALL_PREFIX=${to})
+    string(FIND "${last_output}" "${warning}" at)
+    if(SHARED AND NOT install AND at EQUAL -1)
+      message(FATAL_ERROR "configure did not say that the install lacks libtovan.so.1:\n${last_output}")
+    elseif((NOT SHARED OR install) AND NOT at EQUAL -1)
+      message(FATAL_ERROR "configure warned of a missing library with TOVAN_SHARED ${SHARED}, "
+                          "TOVAN_INSTALL ${install}:\n${last_output}")
+    endif()
+    run(${CMAKE_COMMAND} --build "${dir}/build")
+    run(${CMAKE_COMMAND} --install "${dir}/build")
+    file(GLOB_RECURSE libraries "${to}/*/libtovan.so.1")
+    set(program "${to}/bin/consumer")
+    if(SHARED AND install)
+      list(LENGTH libraries n)
+      if(NOT n EQUAL 1)
+        message(FATAL_ERROR "installed with TOVAN_INSTALL=ON, the parent has no libtovan.so.1: ${libraries}")
+      endif()
+      # The installed program, told only where the prefix's libraries are,
+      # loads the installed library.
+      get_filename_component(libdir "${libraries}" DIRECTORY)
+      run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} LD_TRACE_LOADED_OBJECTS=1 "${program}")
+      if(NOT last_output MATCHES "libtovan\\.so\\.1 => ${libdir}/libtovan\\.so\\.1")
+        message(FATAL_ERROR "the installed program does not load ${libdir}/libtovan.so.1:\n${last_output}")
+      endif()
+      run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${libdir} "${program}")
+      message(STATUS "TOVAN_INSTALL ON: installed with the library, the program prints ${last_output}")
+    elseif(libraries)
+      message(FATAL_ERROR "TOVAN_SHARED ${SHARED}, TOVAN_INSTALL ${install}: installed ${libraries}")
+    elseif(NOT SHARED)
+      check_linkage("${program}")
+    else()
+      message(STATUS "TOVAN_INSTALL OFF: no libtovan.so.1 installed, as configure said")
+    endif()
   endforeach()
 
 elseif(STEP STREQUAL "uninstall")

@@ -5,7 +5,8 @@
 # sets (BUILD_SHARED_LIBS above all: the parent's own library declared after
 # it keeps its kind), no cache entry outside its TOVAN_ namespace but what
 # CMake's project() and GNUInstallDirs make, and it adds its library alone: no
-# command, example, tests, fuzzers, benchmarks or install rules.
+# command, example, tests, fuzzers, benchmarks or install rules (these unless
+# the parent sets TOVAN_INSTALL).
 
 set(tovan_embed_dir "${CMAKE_CURRENT_LIST_DIR}")
 set(tovan_watched BUILD_SHARED_LIBS CMAKE_BUILD_TYPE CMAKE_C_FLAGS CMAKE_CXX_FLAGS CMAKE_MODULE_PATH
@@ -49,7 +50,11 @@ function(tovan_embed_end source_dir)
   if(NOT subdirs STREQUAL "${source_dir}/src")
     message(FATAL_ERROR "an embedded tovan added more than its library: ${subdirs}")
   endif()
-  foreach(target IN ITEMS tovan-filter tovan-example tovan-bench search_test match_replay uninstall)
+  set(targets tovan-filter tovan-example tovan-bench search_test match_replay)
+  if(NOT TOVAN_INSTALL)
+    list(APPEND targets uninstall)
+  endif()
+  foreach(target IN LISTS targets)
     if(TARGET ${target})
       message(FATAL_ERROR "an embedded tovan defined ${target}")
     endif()

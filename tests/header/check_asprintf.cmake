@@ -8,7 +8,7 @@
 # programs run through the EMULATOR given.
 
 # compiler, optimisation, _FORTIFY_SOURCE level, _GNU_SOURCE defined or not,
-# the asprintf that must be reached.
+# the asprintf that must be reached, and any further flags.
 set(cases
   # glibc's inline wrapper calls __asprintf_chk ...
   "gcc     -O2 2 gnu   glibc"
@@ -31,6 +31,15 @@ set(cases
   "clang++ -O2 0 gnu   tovan"
   "gcc     -O0 2 gnu   tovan"
   "g++     -O0 2 gnu   tovan")
+# The address and thread sanitizers' runtimes come first in the search order
+# (linked before the program's own objects too) and intercept asprintf,
+# passing the call on to glibc's; the host's compilers only.
+if(NOT TRIPLE)
+  foreach(sanitizer IN ITEMS address thread)
+    list(APPEND cases "gcc -O0 0 gnu glibc -fsanitize=${sanitizer}"
+                      "clang++ -O0 0 gnu glibc -fsanitize=${sanitizer}")
+  endforeach()
+endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/compiler.cmake")
 separate_arguments(EMULATOR UNIX_COMMAND "${EMULATOR}")
@@ -44,6 +53,11 @@ foreach(case IN LISTS cases)
   list(GET case 2 level)
   list(GET case 3 gnu)
   list(GET case 4 expected)
+  set(extra "")
+  list(LENGTH case fields)
+  if(fields GREATER 5)
+    list(SUBLIST case 5 -1 extra)
+  endif()
   compiler_for(${compiler} path lang)
   # g++ and clang++ define _GNU_SOURCE themselves; nognu takes it away.
   set(gnu_flag -D_GNU_SOURCE)
@@ -51,11 +65,11 @@ foreach(case IN LISTS cases)
     set(gnu_flag -U_GNU_SOURCE)
   endif()
   foreach(order IN ITEMS -DTOVAN_FIRST -UTOVAN_FIRST)
-    set(what "${compiler} ${opt} -D_FORTIFY_SOURCE=${level} ${gnu_flag} ${order}")
+    set(what "${compiler} ${opt} -D_FORTIFY_SOURCE=${level} ${gnu_flag} ${order} ${extra}")
     set(exe "${WORK_DIR}/which_asprintf")
     execute_process(
       COMMAND ${path} -x ${lang} ${opt} -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level} ${gnu_flag}
-              ${order} -I${INCLUDE_DIR} ${SOURCE} -x none ${LIBRARY} -Wl,-rpath,${libdir} -o ${exe}
+              ${order} ${extra} -I${INCLUDE_DIR} ${SOURCE} -x none ${LIBRARY} -Wl,-rpath,${libdir} -o ${exe}
       RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${what}: does not build:\n${out}")

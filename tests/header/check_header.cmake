@@ -16,7 +16,7 @@ foreach(order IN ITEMS -DTOVAN_FIRST -UTOVAN_FIRST)
   foreach(gnu IN ITEMS -D_GNU_SOURCE -U_GNU_SOURCE)
     foreach(fortify IN ITEMS -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 -D_FORTIFY_SOURCE=3)
       execute_process(
-        COMMAND ${path} -x ${lang} ${STD} -O2 -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Werror -pedantic
+        COMMAND ${path} -x ${lang} ${STD} -O2 -Wall -Wextra -Wconversion -Wsign-conversion -Wshadow -Wredundant-decls -Werror -pedantic
                 -U_FORTIFY_SOURCE ${fortify} ${order} ${gnu}
                 -I${INCLUDE_DIR} -c ${SOURCE} -o ${WORK_DIR}/uses_header.o
         RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
