@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash disable=SC2034
 # Sourced by the scripts that install Debian packages (deps.sh, package.sh):
 # "${apt[@]}" is apt-get as root, asking nothing, and waiting for the lock
 # when others are installing at the same time rather than failing;

@@ -141,27 +141,28 @@ fi
 # What the machine had, and a copy of it to put back: dpkg-repack rebuilds
 # a package from what dpkg has installed, wherever it came from.
 before=$(state)
+had=()
+[ -z "$before" ] || mapfile -t had < <(cut -d' ' -f1 <<< "$before")
 saved="$work/saved"
 rm -rf "$saved" && mkdir -p "$saved"
-if [ -n "$before" ]; then
+if [ ${#had[@]} -gt 0 ]; then
   echo "--- keeping what is installed, to put it back afterwards:"
   sed 's/^/  /' <<< "$before"
   command -v dpkg-repack > /dev/null ||
     { echo "dpkg-repack is needed to put those back afterwards: run scripts/deps.sh" >&2; exit 1; }
-  (cd "$saved" && "${as_root[@]}" dpkg-repack $(cut -d' ' -f1 <<< "$before")) > "$work/repack.log" 2>&1 ||
+  (cd "$saved" && "${as_root[@]}" dpkg-repack "${had[@]}") > "$work/repack.log" 2>&1 ||
     { cat "$work/repack.log"; exit 1; }
 fi
 
 # restore: the packages as they were.  Those the machine did not have are
 # purged, then those it had are installed again from their copies.
 restore() {
-  local now gone=() p
-  now=$(state)
-  for p in $(cut -d' ' -f1 <<< "$now"); do
-    grep -q "^$p " <<< "$before" || gone+=("$p")
-  done
+  local gone=() p _
+  while read -r p _; do
+    [ -z "$p" ] || [[ " ${had[*]} " == *" $p "* ]] || gone+=("$p")
+  done <<< "$(state)"
   [ ${#gone[@]} -eq 0 ] || "${apt[@]}" purge "${gone[@]}"
-  [ -z "$before" ] || "${apt[@]}" install --allow-downgrades --no-install-recommends "$saved"/*.deb
+  [ ${#had[@]} -eq 0 ] || "${apt[@]}" install --allow-downgrades --no-install-recommends "$saved"/*.deb
 }
 restore_on_exit() {
   restore > "$work/restore.log" 2>&1 || cat "$work/restore.log" >&2
