@@ -17,7 +17,7 @@
 /* The release this header belongs to, and the same as one number that
  * grows with every release (1.2.3 is 1002003), for #if. */
 #define TOVAN_VERSION_MAJOR 1
-#define TOVAN_VERSION_MINOR 0
+#define TOVAN_VERSION_MINOR 1
 #define TOVAN_VERSION_PATCH 0
 #define TOVAN_VERSION_NUMBER \
     (TOVAN_VERSION_MAJOR * 1000000 + TOVAN_VERSION_MINOR * 1000 + TOVAN_VERSION_PATCH)

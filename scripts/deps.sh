@@ -20,10 +20,7 @@ if command -v dpkg-checkbuilddeps > /dev/null; then
   echo "${unmet#*error: }"
 fi
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-# Others may be installing at the same time: wait for the lock, do not fail.
-apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600)
-"${apt[@]}" update -qq
+. scripts/apt.sh
+"${apt[@]}" update
 # apt-get reads the same Build-Depends from the source tree given as ./
-"${apt[@]}" build-dep -y -qq --no-install-recommends ./
+"${apt[@]}" build-dep --no-install-recommends ./

@@ -1,0 +1,72 @@
+# SPDX-License-Identifier: MIT
+# Every relative link of the installed documentation (README.md and each
+# Markdown file beside or below it) leads to an installed file, and a link
+# to a section to one of that file's headings; a file installed compressed
+# (name.gz) does not count, since a link to name cannot open it.
+# Usage: cmake -DDOC_DIR=<prefix>/share/doc/... -P check_doc_links.cmake
+
+# The anchor a Markdown renderer gives a heading: lower case, punctuation
+# dropped, spaces as hyphens.
+function(anchor_of heading out)
+  string(TOLOWER "${heading}" a)
+  string(REGEX REPLACE "[^a-z0-9 _-]" "" a "${a}")
+  string(REPLACE " " "-" a "${a}")
+  set(${out} "${a}" PARENT_SCOPE)
+endfunction()
+
+if(NOT EXISTS "${DOC_DIR}/README.md")
+  message(FATAL_ERROR "no README.md installed in ${DOC_DIR}")
+endif()
+file(GLOB_RECURSE docs "${DOC_DIR}/*.md")
+set(broken "")
+set(count 0)
+foreach(doc IN LISTS docs)
+  file(READ "${doc}" text)
+  get_filename_component(dir "${doc}" DIRECTORY)
+  # A bracket in a CMake list element joins it to the next: match on a
+  # stand-in for "](" instead.
+  string(REPLACE "](" "<link>(" text "${text}")
+  string(REGEX MATCHALL "<link>\\([^); \n]+\\)" links "${text}")
+  foreach(link IN LISTS links)
+    string(REGEX REPLACE "^<link>\\((.*)\\)$" "\\1" link "${link}")
+    if(link MATCHES "^[a-zA-Z][a-zA-Z0-9+.-]*:")
+      continue()                        # a URL, not a file of the install
+    endif()
+    math(EXPR count "${count} + 1")
+    string(REGEX MATCH "#.*$" fragment "${link}")
+    string(REGEX REPLACE "#.*$" "" path "${link}")
+    if(path STREQUAL "")
+      set(target "${doc}")
+    else()
+      get_filename_component(target "${path}" ABSOLUTE BASE_DIR "${dir}")
+    endif()
+    file(RELATIVE_PATH from "${DOC_DIR}" "${doc}")
+    if(NOT EXISTS "${target}" OR IS_DIRECTORY "${target}")
+      list(APPEND broken "${from}: ${link} (no file ${target})")
+      continue()
+    endif()
+    if(fragment)
+      string(SUBSTRING "${fragment}" 1 -1 fragment)
+      file(STRINGS "${target}" headings REGEX "^#+ ")
+      set(found NO)
+      foreach(heading IN LISTS headings)
+        string(REGEX REPLACE "^#+ +" "" heading "${heading}")
+        anchor_of("${heading}" anchor)
+        if(anchor STREQUAL fragment)
+          set(found YES)
+        endif()
+      endforeach()
+      if(NOT found)
+        list(APPEND broken "${from}: ${link} (no heading for #${fragment})")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(broken)
+  list(JOIN broken "\n  " broken)
+  message(FATAL_ERROR "links of the documentation in ${DOC_DIR} that lead nowhere:\n  ${broken}")
+endif()
+if(count EQUAL 0)
+  message(FATAL_ERROR "no relative link found in ${DOC_DIR}'s Markdown files")
+endif()
+message(STATUS "${count} relative links of ${DOC_DIR}'s Markdown files lead to installed files")
