@@ -8,7 +8,8 @@
 # libtovan.so.1, with its page), and the directories are left in a note for
 # the other kind's uninstall.
 # The install includes this first, with STEP=begin, to write RECORD (DESTDIR,
-# prefix, and which of DIRS and their parents it is about to make); the target runs
+# prefix, which of DIRS and their parents it is about to make, and OWN_DIRS,
+# tovan's own); the target runs
 #   cmake -DRECORD=... -DMANIFEST=.../install_manifest.txt -DKIND=shared|static -P TovanUninstall.cmake
 cmake_policy(VERSION 3.25)
 if(STEP STREQUAL "begin")
@@ -19,7 +20,11 @@ if(STEP STREQUAL "begin")
       set(made ${INSTALLED_DIRS})
     endif()
   endif()
-  foreach(dir IN LISTS DIRS)
+  foreach(dir IN LISTS OWN_DIRS)   # tovan's by name, whoever made them
+    cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" NORMALIZE)
+    list(APPEND made "${dir}")
+  endforeach()
+  foreach(dir IN LISTS DIRS OWN_DIRS)
     cmake_path(ABSOLUTE_PATH dir BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" NORMALIZE)
     while(NOT IS_DIRECTORY "$ENV{DESTDIR}${dir}")   # under DESTDIR, up to the staging tree itself
       list(APPEND made "${dir}")
