@@ -10,12 +10,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=${1:-build/flags}
-flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+. scripts/lib.sh
 # CMake reads no CPPFLAGS: the C preprocessor flags go with the compiler's,
 # as debhelper passes them.
-cflags="$(flags CFLAGS) $(flags CPPFLAGS)"
-cxxflags="$(flags CXXFLAGS) $(flags CPPFLAGS)"
-ldflags=$(flags LDFLAGS)
+cflags="$(dpkg_flags CFLAGS) $(dpkg_flags CPPFLAGS)"
+cxxflags="$(dpkg_flags CXXFLAGS) $(dpkg_flags CPPFLAGS)"
+ldflags=$(dpkg_flags LDFLAGS)
 mkdir -p "$root"
 summary=()
 for compiler in gcc:g++ clang:clang++; do
@@ -24,16 +24,11 @@ for compiler in gcc:g++ clang:clang++; do
     name=$cc-fortify$level dir=$root/$cc-fortify$level
     fortify="-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=$level"
     echo "--- $name: $cc, build type None, ${cflags/-D_FORTIFY_SOURCE=2/$fortify} / $ldflags"
-    CFLAGS="${cflags/-D_FORTIFY_SOURCE=2/$fortify}" CXXFLAGS="${cxxflags/-D_FORTIFY_SOURCE=2/$fortify}" \
-      LDFLAGS=$ldflags cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=None \
-      -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DTOVAN_WERROR=ON \
-      -DTOVAN_BUILD_BENCH=OFF -DCMAKE_REQUIRE_FIND_PACKAGE_GTest=ON -DTOVAN_REQUIRE_VALGRIND_H=ON \
-      > "$dir.configure.log" || { cat "$dir.configure.log"; exit 1; }
-    cmake --build "$dir" > "$dir.build.log" || { tail -40 "$dir.build.log"; exit 1; }
     # Whatever the flags, the header is the same: only this build's tests and
     # library are new, and the header tests are left to the release build.
-    ctest --test-dir "$dir" --output-on-failure -j 8 -E '^header_' > "$dir.test.log" ||
-      { grep -v '^ *[0-9]*/[0-9]* Test.*Passed' "$dir.test.log" | tail -60; exit 1; }
+    tests=$(CFLAGS="${cflags/-D_FORTIFY_SOURCE=2/$fortify}" CXXFLAGS="${cxxflags/-D_FORTIFY_SOURCE=2/$fortify}" \
+      LDFLAGS=$ldflags build_and_test "$dir" '^header_' -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx") ||
+      { echo "$tests"; exit 1; }
     lib=$(echo "$dir"/src/libtovan.so.*.*)
     exports=$(nm -D --defined-only "$lib" | awk '$2 != "A" {print $3}' | tr '\n' ' ')
     needed=$(readelf -dW "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
@@ -41,7 +36,7 @@ for compiler in gcc:g++ clang:clang++; do
     now=$(readelf -dW "$lib" | grep -cE 'BIND_NOW|FLAGS.*NOW' || true)
     chk=$(nm -D --undefined-only "$lib" | grep -c '_chk@' || true)
     [ "$relro" -ge 1 ] && [ "$now" -ge 1 ] || { echo "$name: relro/now did not reach $lib" >&2; exit 1; }
-    summary+=("$name: $(grep -o '[0-9]*% tests passed.*' "$dir.test.log"); exports ($(wc -w <<< "$exports")): $exports; needs: $needed; relro, now; $chk fortified calls")
+    summary+=("$name: $tests; exports ($(wc -w <<< "$exports")): $exports; needs: $needed; relro, now; $chk fortified calls")
   done
 done
 printf '%s\n' "${summary[@]}"

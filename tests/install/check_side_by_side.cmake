@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Shared and static builds installed into one prefix, as a user may do: each
 # one's uninstall leaves what the other still needs, the last one leaves
-# nothing, not even the directories the installs made; and an install into
+# nothing, not even the directories the installs made, but leaves those that
+# were there before; and an install into
 # a staging tree ($DESTDIR) is uninstalled there, with DESTDIR given again
 # or not at all, never in the real prefix.
 # Usage: cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCC=... -DCXX=... -P check_side_by_side.cmake
@@ -101,6 +102,18 @@ expect_present("${prefix}" ${common} ${command} ${shared_only})
 run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/lib "${prefix}/bin/tovan-filter" --version)
 uninstall(shared)
 expect_nothing("${prefix}")
+
+# A prefix that was there before: its own directories stay, empty or not,
+# while tovan's go even where an earlier install left them behind.
+set(prefix "${WORK_DIR}/used")
+file(MAKE_DIRECTORY "${prefix}/share/man/man3" "${prefix}/share/doc/tovan" "${prefix}/lib/cmake/tovan")
+file(WRITE "${prefix}/lib/libother.so" "")
+install_into(shared "${prefix}")
+uninstall(shared)
+tree(left "${prefix}")
+if(NOT left STREQUAL "lib;lib/cmake;lib/libother.so;share;share/doc;share/man;share/man/man3")
+  message(FATAL_ERROR "an uninstall from ${prefix} left or took too much: ${left}")
+endif()
 
 # A staging tree: the real prefix holds a file where the install puts one,
 # which no uninstall may touch.
