@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <locale.h>
+#include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,6 +31,8 @@
 
 #include <tovan.h>
 
+#include "pattern.h"
+
 #ifndef TOVAN_VERSION
 #error "the build defines TOVAN_VERSION"
 #endif
@@ -37,48 +40,37 @@
 static const char program[] = "tovan-filter";
 static const char stdin_name[] = "(standard input)";
 
-/* The matcher gives up past this many literal runs after wildcards: a pattern
- * with more would silently never fit, so it is refused instead. */
-enum { max_star_segments = 14 };
-
 /* Bytes asked of read() at a time; a longer line grows the buffer. */
 enum { block_size = 256 * 1024 };
 
 struct pattern {
     const char *text;
-    /* A literal run that every line fitting the pattern holds as stristrn()
-     * finds it, NUL-terminated; NULL when the pattern has none usable. */
-    char *literal;
-    size_t literal_length;
-    /* The pattern is stars, the literal, stars: a line that holds it fits. */
-    int contains_only;
-    /* Where stristrn() found the literal last, for the multi-pattern search;
-     * NULL when it is stale. */
-    const char *next;
+    struct pattern_facts facts;
 };
 
-struct options {
-    int count;      /* -c */
-    int number;     /* -n */
-    int invert;     /* -v */
-    int quiet;      /* -q */
-    int list;       /* -l */
-    int text;       /* -a: input with NUL bytes is printed like any other */
-    int prefix;     /* name each line's file: -H, -h, or more than one file */
+/* What the command line asks for; fixed before the first input is read. */
+struct settings {
+    bool count;      /* -c */
+    bool number;     /* -n */
+    bool invert;     /* -v */
+    bool quiet;      /* -q */
+    bool list;       /* -l */
+    bool text;       /* -a: input with NUL bytes is printed like any other */
+    bool prefix;     /* name each line's file: -H, -h, or more than one file */
     struct pattern *patterns;
     size_t pattern_count;
-    int prefilter;  /* every pattern has a literal */
+    bool prefilter;  /* every pattern has a literal */
 };
 
 /* Set by the first failed write to standard output; nothing more is written. */
-static int write_failed;
+static bool write_failed;
 static int write_errno;
 /* -q has seen a line kept: the program is done. */
-static int quit;
+static bool quit;
 
 static void note_write_error(void) {
     if (!write_failed && ferror(stdout)) {
-        write_failed = 1;
+        write_failed = true;
         write_errno = errno;
     }
 }
@@ -123,7 +115,7 @@ static void help(void) {
  * turns the status into 2. */
 static int finish(int status) {
     if (!write_failed && fflush(stdout) != 0) {
-        write_failed = 1;
+        write_failed = true;
         write_errno = errno;
     }
     note_write_error();
@@ -132,69 +124,6 @@ static int finish(int status) {
         return 2;
     }
     return status;
-}
-
-static int is_wildcard(char c) { return c == '*' || c == '?'; }
-
-/* Whether every byte that the matcher's head takes for one of the run's
- * (an equal upper case) is one that stristrn() takes for it too, so that the
- * search finds the run wherever the head matched it.  Not so in a locale
- * whose case tables are no inverse of each other. */
-static int head_run_searchable(const char *run, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        const char self[2] = {run[i], '\0'};
-        for (int b = 1; b < 256; ++b) {
-            const char other[2] = {(char)b, '\0'};
-            if (toupper(b) == toupper((unsigned char)run[i]) && stristrn(other, self, 1) != other)
-                return 0;
-        }
-    }
-    return 1;
-}
-
-/* Counts the pattern's literal runs after wildcards and picks the longest
- * literal run every fitting text must hold: any of those runs (the matcher
- * finds each with stristrn()), or a run of the head between its whitespace
- * runs (which fit any whitespace, so the head as a whole is no substring)
- * where the locale lets stristrn() find what the head compares.  Returns the
- * count of runs after wildcards. */
-static size_t analyse(struct pattern *p) {
-    const char *s = p->text, *best = NULL;
-    size_t best_length = 0, segments = 0;
-    while (*s && !is_wildcard(*s)) {
-        if (isspace((unsigned char)*s)) {
-            ++s;
-            continue;
-        }
-        const char *run = s;
-        while (*s && !is_wildcard(*s) && !isspace((unsigned char)*s))
-            ++s;
-        const size_t length = (size_t)(s - run);
-        if (length > best_length && head_run_searchable(run, length)) {
-            best = run;
-            best_length = length;
-        }
-    }
-    while (*s) {
-        while (is_wildcard(*s))
-            ++s;
-        const char *run = s;
-        while (*s && !is_wildcard(*s))
-            ++s;
-        const size_t length = (size_t)(s - run);
-        if (length == 0)
-            continue;
-        ++segments;
-        if (length > best_length) {
-            best = run;
-            best_length = length;
-        }
-    }
-    p->literal = best ? strndup(best, best_length) : NULL;
-    p->literal_length = best_length;
-    p->contains_only = segments == 1 && p->text[0] == '*' && s[-1] == '*' && !strchr(p->text, '?');
-    p->next = NULL;
-    return segments;
 }
 
 /* Newline bytes in [p, end): eight at a time, exactly (no borrow between
@@ -226,89 +155,92 @@ static uintmax_t count_lines(const char *p, const char *end) {
 /* One input being filtered. */
 struct input {
     const char *name;
-    struct options *o; /* the patterns' search positions change */
+    const struct settings *s;
+    /* Per pattern, where stristrn() found its literal last in this block,
+     * for the multi-pattern search; NULL when it is stale. */
+    const char **next;
     uintmax_t number; /* of the last line seen */
     uintmax_t kept;
-    int binary;       /* a NUL byte has been read */
-    int done;         /* nothing more to learn from this input */
+    bool binary;      /* a NUL byte has been read */
+    bool done;        /* nothing more to learn from this input */
 };
 
 /* A line kept, its text of length bytes: counted, or printed as the
- * options say. */
+ * settings say. */
 static void keep(struct input *in, const char *text, size_t length) {
-    const struct options *o = in->o;
+    const struct settings *s = in->s;
     ++in->kept;
-    if (o->quiet) {
-        quit = in->done = 1;
+    if (s->quiet) {
+        quit = in->done = true;
         return;
     }
-    if (o->list) {
+    if (s->list) {
         fputs(in->name, stdout);
         putchar('\n');
-        in->done = 1;
-    } else if (o->count) {
+        in->done = true;
+    } else if (s->count) {
         return;
-    } else if (in->binary && !o->text) {
+    } else if (in->binary && !s->text) {
         /* Its lines would be garbage on a terminal; that it matched is
          * news, not data, so it goes where messages go. */
         fprintf(stderr, "%s: %s: binary file matches\n", program, in->name);
-        in->done = 1;
+        in->done = true;
         return;
     } else {
-        if (o->prefix)
+        if (s->prefix)
             printf("%s:", in->name);
-        if (o->number)
+        if (s->number)
             printf("%ju:", in->number);
         fwrite(text, 1, length, stdout);
         putchar('\n');
     }
     note_write_error();
     if (write_failed)
-        in->done = 1;
+        in->done = true;
 }
 
-static int fits(const struct options *o, const char *text) {
-    for (size_t i = 0; i < o->pattern_count; ++i)
-        if (stripat(text, o->patterns[i].text) == 0)
-            return 1;
-    return 0;
+static bool fits(const struct settings *s, const char *text) {
+    for (size_t i = 0; i < s->pattern_count; ++i)
+        if (stripat(text, s->patterns[i].text) == 0)
+            return true;
+    return false;
 }
 
 /* Matches the line [start, end) as its own C string, trimmed as chopspace()
  * trims; *end (the next line's first byte) is borrowed for the terminator.
  * found, if not NULL, is where the search found by's literal, the first
  * place of it at or after the line's start. */
-static void one_line(struct input *in, char *start, char *end, int known_unfit, const struct pattern *by,
+static void one_line(struct input *in, char *start, char *end, bool known_unfit, const struct pattern *by,
                      const char *found) {
     ++in->number;
     const char saved = *end;
     *end = '\0';
     char *text = chopspace(start);
     const size_t length = strlen(text);
-    int fit;
+    bool fit;
     if (known_unfit)
-        fit = 0;
-    else if (by && by->contains_only && found >= text && found + by->literal_length <= text + length)
+        fit = false;
+    else if (by && by->facts.contains_only && found >= text && found + by->facts.literal_length <= text + length)
         /* Within the text the first place found is the matcher's too. */
-        fit = 1;
+        fit = true;
     else
-        fit = fits(in->o, text);
-    if (fit != in->o->invert)
+        fit = fits(in->s, text);
+    if (fit != in->s->invert)
         keep(in, text, length);
     *end = saved;
 }
 
 /* Lines of [p, end) that hold no literal of any pattern, so fit none. */
 static void unfit_lines(struct input *in, char *p, char *end) {
-    const struct options *o = in->o;
-    if (!o->invert) {
-        if (o->number)
+    const struct settings *s = in->s;
+    if (!s->invert) {
+        if (s->number)
             in->number += count_newlines(p, end);
         return;
     }
     if (p == end)
         return;
-    if (o->count && !o->list && !o->quiet) {
+    if (s->count && !s->list && !s->quiet) {
         const uintmax_t n = count_lines(p, end);
         in->number += n;
         in->kept += n;
@@ -317,7 +249,7 @@ static void unfit_lines(struct input *in, char *p, char *end) {
     while (p < end && !in->done) {
         char *nl = memchr(p, '\n', (size_t)(end - p));
         char *next = nl ? nl + 1 : end;
-        one_line(in, p, next, 1, NULL, NULL);
+        one_line(in, p, next, true, NULL, NULL);
         p = next;
     }
 }
@@ -326,9 +258,9 @@ static void unfit_lines(struct input *in, char *p, char *end) {
  * the literal in a line's text, the text ending at the line's first NUL;
  * NULL if there is none before lim (which is NUL).  No line wholly before the
  * line of the place found holds the literal in its text. */
-static const char *find_literal(const struct pattern *p, const char *pos, const char *lim, int has_nul) {
+static const char *find_literal(const struct pattern_facts *f, const char *pos, const char *lim, bool has_nul) {
     for (;;) {
-        const char *q = stristrn(pos, p->literal, p->literal_length);
+        const char *q = stristrn(pos, f->literal, f->literal_length);
         if (q || !has_nul)
             return q;
         /* stristrn() stopped at a NUL: that line's text ends there, so go
@@ -345,18 +277,18 @@ static const char *find_literal(const struct pattern *p, const char *pos, const 
 
 /* The nearest place at or after pos where any pattern's literal is found,
  * or lim; *by is the pattern whose it is. */
-static char *next_candidate(struct options *o, char *pos, char *lim, int has_nul, const struct pattern **by) {
+static char *next_candidate(struct input *in, char *pos, char *lim, bool has_nul, const struct pattern **by) {
+    const struct settings *s = in->s;
     const char *best = lim;
-    for (size_t i = 0; i < o->pattern_count; ++i) {
-        struct pattern *p = &o->patterns[i];
-        if (!p->next || p->next < pos) {
-            p->next = find_literal(p, pos, lim, has_nul);
-            if (!p->next)
-                p->next = lim;
+    for (size_t i = 0; i < s->pattern_count; ++i) {
+        if (!in->next[i] || in->next[i] < pos) {
+            in->next[i] = find_literal(&s->patterns[i].facts, pos, lim, has_nul);
+            if (!in->next[i])
+                in->next[i] = lim;
         }
-        if (p->next < best) {
-            best = p->next;
-            *by = p;
+        if (in->next[i] < best) {
+            best = in->next[i];
+            *by = &s->patterns[i];
         }
     }
     return pos + (best - pos);
@@ -365,26 +297,26 @@ static char *next_candidate(struct options *o, char *pos, char *lim, int has_nul
 /* The complete lines [buf, lim) of an input; buf[lim] may be written while
  * the lines are matched and is restored. */
 static void block(struct input *in, char *buf, char *lim) {
-    struct options *o = in->o;
+    const struct settings *s = in->s;
     const char saved = *lim;
     *lim = '\0';
-    const int has_nul = memchr(buf, '\0', (size_t)(lim - buf)) != NULL;
+    const bool has_nul = memchr(buf, '\0', (size_t)(lim - buf)) != NULL;
     if (has_nul)
-        in->binary = 1;
-    for (size_t i = 0; i < o->pattern_count; ++i)
-        o->patterns[i].next = NULL;
+        in->binary = true;
+    for (size_t i = 0; i < s->pattern_count; ++i)
+        in->next[i] = NULL;
 
     char *pos = buf;
     while (pos < lim && !in->done) {
-        if (!o->prefilter) {
+        if (!s->prefilter) {
             char *nl = memchr(pos, '\n', (size_t)(lim - pos));
             char *next = nl ? nl + 1 : lim;
-            one_line(in, pos, next, 0, NULL, NULL);
+            one_line(in, pos, next, false, NULL, NULL);
             pos = next;
             continue;
         }
         const struct pattern *by = NULL;
-        char *q = next_candidate(o, pos, lim, has_nul, &by);
+        char *q = next_candidate(in, pos, lim, has_nul, &by);
         if (q == lim) {
             unfit_lines(in, pos, lim);
             break;
@@ -395,29 +327,32 @@ static void block(struct input *in, char *buf, char *lim) {
         char *end = nl ? nl + 1 : lim;
         unfit_lines(in, pos, start);
         if (!in->done)
-            one_line(in, start, end, 0, by, q);
+            one_line(in, start, end, false, by, q);
         pos = end;
     }
     *lim = saved;
 }
 
-struct buffer {
+/* What every input shares: the buffer, grown to the longest line, and the
+ * search positions, one per pattern. */
+struct scratch {
     char *data;
     size_t capacity; /* data holds one byte more, for a terminator */
+    const char **next;
 };
 
-/* Filters one input.  Returns 0, or -1 after reporting a read error. */
-static int filter(int fd, const char *name, struct options *o, struct buffer *b, uintmax_t *kept) {
-    struct input in = {name, o, 0, 0, 0, 0};
+/* Filters one input.  Returns false after reporting a read error. */
+static bool filter(int fd, const char *name, const struct settings *s, struct scratch *b, uintmax_t *kept) {
+    struct input in = {name, s, b->next, 0, 0, false, false};
     size_t length = 0;
-    int failed = 0, eof = 0;
+    bool failed = false, eof = false;
     while (!eof && !in.done) {
         if (b->capacity - length < block_size) {
             const size_t capacity = b->capacity ? b->capacity * 2 : 4 * (size_t)block_size;
             char *data = realloc(b->data, capacity + 1);
             if (!data) {
                 fprintf(stderr, "%s: %s: %s\n", program, name, strerror(ENOMEM));
-                failed = 1;
+                failed = true;
                 break;
             }
             b->data = data;
@@ -428,12 +363,12 @@ static int filter(int fd, const char *name, struct options *o, struct buffer *b,
             continue;
         if (got < 0) {
             fprintf(stderr, "%s: %s: %s\n", program, name, strerror(errno));
-            failed = 1;
+            failed = true;
             break;
         }
         char *lim;
         if (got == 0) {
-            eof = 1;
+            eof = true;
             lim = b->data + length;
         } else {
             /* What came before holds no newline: it was the start of a line. */
@@ -448,39 +383,36 @@ static int filter(int fd, const char *name, struct options *o, struct buffer *b,
         memmove(b->data, lim, length);
     }
     *kept += in.kept;
-    if (o->count && !o->list && !o->quiet && !write_failed) {
-        if (o->prefix)
+    if (s->count && !s->list && !s->quiet && !write_failed) {
+        if (s->prefix)
             printf("%s:", name);
         printf("%ju\n", in.kept);
         note_write_error();
     }
-    return failed ? -1 : 0;
+    return !failed;
 }
 
-static void add_pattern(struct options *o, const char *text) {
-    struct pattern *more = realloc(o->patterns, (o->pattern_count + 1) * sizeof *more);
+/* Patterns of -e and the operand, in order. */
+struct pattern_list {
+    struct pattern *items;
+    size_t count;
+};
+
+static bool add_pattern(struct pattern_list *l, const char *text) {
+    struct pattern *more = realloc(l->items, (l->count + 1) * sizeof *more);
     if (!more) {
         fprintf(stderr, "%s: %s\n", program, strerror(ENOMEM));
-        exit(2);
+        return false;
     }
-    o->patterns = more;
-    o->patterns[o->pattern_count++] = (struct pattern){text, NULL, 0, 0, NULL};
+    l->items = more;
+    l->items[l->count++] = (struct pattern){text, {NULL, 0, false, 0}};
+    return true;
 }
 
-/* Releases what the patterns hold and passes status on: every way out of
- * main() goes through it, so that leak checkers see a clean exit. */
-static int release(struct options *o, int status) {
-    for (size_t k = 0; k < o->pattern_count; ++k)
-        free(o->patterns[k].literal);
-    free(o->patterns);
-    return status;
-}
-
-int main(int argc, char **argv) {
-    /* Case and whitespace follow LC_ALL / LC_CTYPE; a locale that is not
-     * installed leaves the C locale, as other commands do, silently. */
-    setlocale(LC_ALL, "");
-
+/* Reads the options and the pattern into s; *operands is set to the first
+ * file operand.  Returns -1 to go on filtering, or the exit status when the
+ * program is done (--help, --version, a usage error). */
+static int read_command_line(int argc, char **argv, struct settings *s, struct pattern_list *l, int *operands) {
     enum { opt_help = 256, opt_version };
     static const struct option longs[] = {
         {"count", no_argument, NULL, 'c'},
@@ -499,7 +431,6 @@ int main(int argc, char **argv) {
         {NULL, 0, NULL, 0},
     };
     static const char shorts[] = ":cnvqlHhe:ai";
-    struct options o = {0};
     int names = -1; /* -H 1, -h 0, else by the number of files */
     opterr = 0;
     for (;;) {
@@ -507,25 +438,26 @@ int main(int argc, char **argv) {
         if (c == -1)
             break;
         switch (c) {
-        case 'c': o.count = 1; break;
-        case 'n': o.number = 1; break;
-        case 'v': o.invert = 1; break;
-        case 'q': o.quiet = 1; break;
-        case 'l': o.list = 1; break;
+        case 'c': s->count = true; break;
+        case 'n': s->number = true; break;
+        case 'v': s->invert = true; break;
+        case 'q': s->quiet = true; break;
+        case 'l': s->list = true; break;
         case 'H': names = 1; break;
         case 'h': names = 0; break;
-        case 'a': o.text = 1; break;
+        case 'a': s->text = true; break;
         case 'i': break; /* case is always ignored; grep users say so anyway */
-        case 'e': add_pattern(&o, optarg); break;
-        case opt_help: help(); return release(&o, finish(0));
-        case opt_version:
-            printf("%s %s\n", program, TOVAN_VERSION);
-            return release(&o, finish(0));
+        case 'e':
+            if (!add_pattern(l, optarg))
+                return 2;
+            break;
+        case opt_help: help(); return 0;
+        case opt_version: printf("%s %s\n", program, TOVAN_VERSION); return 0;
         case ':':
             fprintf(stderr, "%s: option '%s' needs a pattern\n", program,
                     strncmp(argv[optind - 1], "--", 2) == 0 ? argv[optind - 1] : "-e");
             usage(stderr);
-            return release(&o, 2);
+            return 2;
         default:
             /* optopt is 0 for an unknown long option, and the value of a
              * known one that was given an argument it does not take. */
@@ -536,50 +468,85 @@ int main(int argc, char **argv) {
             else
                 fprintf(stderr, "%s: unknown option '-%c'\n", program, optopt);
             usage(stderr);
-            return release(&o, 2);
+            return 2;
         }
     }
     int i = optind;
-    if (o.pattern_count == 0) {
+    if (l->count == 0) {
         if (i == argc) {
             fprintf(stderr, "%s: no pattern given\n", program);
             usage(stderr);
-            return release(&o, 2);
+            return 2;
         }
-        add_pattern(&o, argv[i++]);
+        if (!add_pattern(l, argv[i++]))
+            return 2;
     }
-    o.prefilter = 1;
-    for (size_t k = 0; k < o.pattern_count; ++k) {
-        const size_t segments = analyse(&o.patterns[k]);
-        if (segments > max_star_segments) {
+    s->patterns = l->items;
+    s->pattern_count = l->count;
+    s->prefilter = true;
+    for (size_t k = 0; k < l->count; ++k) {
+        struct pattern *p = &l->items[k];
+        p->facts = pattern_analyse(p->text);
+        if (p->facts.star_segments > pattern_max_star_segments) {
             fprintf(stderr,
                     "%s: pattern '%s' has %zu literal runs after wildcards; "
                     "the limit is %d\n",
-                    program, o.patterns[k].text, segments, max_star_segments);
-            return release(&o, 2);
+                    program, p->text, p->facts.star_segments, pattern_max_star_segments);
+            return 2;
         }
-        o.prefilter &= o.patterns[k].literal != NULL;
+        s->prefilter &= p->facts.literal != NULL;
     }
-    o.prefix = names >= 0 ? names : argc - i > 1;
+    s->prefix = names >= 0 ? names : argc - i > 1;
+    *operands = i;
+    return -1;
+}
 
-    struct buffer b = {NULL, 0};
+/* Filters the inputs the operands name (standard input when there are
+ * none).  Returns the exit status. */
+static int filter_operands(int argc, char **argv, int i, const struct settings *s, struct scratch *b) {
     uintmax_t kept = 0;
-    int failed = 0;
+    bool failed = false;
     if (i == argc)
-        failed |= filter(STDIN_FILENO, stdin_name, &o, &b, &kept) != 0;
+        failed |= !filter(STDIN_FILENO, stdin_name, s, b, &kept);
     for (; i < argc && !write_failed && !quit; ++i) {
-        const int is_stdin = strcmp(argv[i], "-") == 0;
+        const bool is_stdin = strcmp(argv[i], "-") == 0;
         const char *name = is_stdin ? stdin_name : argv[i];
         const int fd = is_stdin ? STDIN_FILENO : open(argv[i], O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             fprintf(stderr, "%s: %s: %s\n", program, name, strerror(errno));
-            failed = 1;
+            failed = true;
             continue;
         }
-        failed |= filter(fd, name, &o, &b, &kept) != 0;
+        failed |= !filter(fd, name, s, b, &kept);
         if (!is_stdin)
             close(fd);
     }
+    return quit ? 0 : failed ? 2 : kept ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+    /* Case and whitespace follow LC_ALL / LC_CTYPE; a locale that is not
+     * installed leaves the C locale, as other commands do, silently. */
+    setlocale(LC_ALL, "");
+
+    struct settings s = {0};
+    struct pattern_list patterns = {NULL, 0};
+    struct scratch b = {NULL, 0, NULL};
+    int operands = 0;
+    int status = read_command_line(argc, argv, &s, &patterns, &operands);
+    if (status < 0) {
+        b.next = calloc(s.pattern_count, sizeof *b.next);
+        if (b.next) {
+            status = filter_operands(argc, argv, operands, &s, &b);
+        } else {
+            fprintf(stderr, "%s: %s\n", program, strerror(ENOMEM));
+            status = 2;
+        }
+    }
+    /* The one way out: what was allocated is freed, so that leak checkers
+     * see a clean exit, and a failed write to standard output is said. */
+    free(b.next);
     free(b.data);
-    return release(&o, finish(quit ? 0 : failed ? 2 : kept ? 0 : 1));
+    free(patterns.items);
+    return finish(status);
 }
