@@ -154,6 +154,90 @@ full "a count" -c '*'
 full "help" --help
 full "version" --version
 
+# A write that fails ends endless input too: the command stops, says so,
+# and exits 2.
+yes abc | timeout 60 "${filter[@]}" abc > /dev/full 2> stderr.txt
+got=${PIPESTATUS[1]}
+[ "$got" -eq 2 ] || fail "endless input to /dev/full: exit status $got, not 2"
+[ "$(cat stderr.txt)" = 'tovan-filter: write error: No space left on device' ] ||
+  fail "endless input to /dev/full: standard error [$(cat stderr.txt)]"
+
+# A NUL byte in a last line that has no newline: the search for the next
+# line's start must stop at the end of the input.
+check "NUL in an unterminated last line" 1 '' '' 'abc\nx\0y' -- needle
+check "NUL in an unterminated last line, -v" 0 'abc\nx' '' 'abc\nx\0y' -- -a -v needle
+
+# Failures that no input brings about, put in by a preloaded library
+# (TOVAN_FAULT_SHIM; see fault.c).  Under a sanitizer the executable holds
+# its own realloc(), which the library cannot replace; the sanitizer's
+# allocator is told to refuse large blocks instead where that suffices.
+sanitized=${ASAN_OPTIONS:+yes}
+# faulty NAME INPUT-FILE VAR=VALUE... -- ARGS...: runs the command with the
+# fault library and the settings, its fault log in fault.log.
+faulty() {
+  local name=$1 input=$2
+  shift 2
+  local settings=("TOVAN_FAULT_LOG=$work/fault.log")
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
+  rm -f fault.log
+  if [ ${#filter[@]} -gt 1 ] && [[ ${filter[0]##*/} == qemu-* ]]; then
+    # The emulator is a program of this machine: the library is for the
+    # emulated one alone.
+    settings+=("QEMU_SET_ENV=LD_PRELOAD=$TOVAN_FAULT_SHIM")
+  else
+    settings+=("LD_PRELOAD=$TOVAN_FAULT_SHIM")
+  fi
+  timeout 60 env "${settings[@]}" "${filter[@]}" "$@" < "$input" > stdout.txt 2> stderr.txt
+}
+# made NAME WHAT: the fault log says WHAT happened.
+made() {
+  grep -qx "$2" fault.log 2> /dev/null || fail "$1: the fault was not made (log: $(cat fault.log 2> /dev/null))"
+}
+if [ -z "${TOVAN_FAULT_SHIM:-}" ]; then
+  fail "TOVAN_FAULT_SHIM names no fault library (ctest sets it)"
+else
+  # The buffer cannot grow for a long line: one message, nothing printed,
+  # status 2, and the command does not go on to try again.
+  { head -c $((3 * 1024 * 1024)) /dev/zero | tr '\0' a; printf '\nabc\n'; } > long.txt
+  if [ -n "$sanitized" ]; then
+    ASAN_OPTIONS=$ASAN_OPTIONS:max_allocation_size_mb=2 faulty "buffer" long.txt -- 'a*'
+    got=$?
+  else
+    faulty "buffer" long.txt TOVAN_FAULT_REALLOC_ABOVE=$((2 * 1024 * 1024)) -- 'a*'
+    got=$?
+    made "buffer" "realloc failed"
+  fi
+  [ "$got" -eq 2 ] || fail "buffer: exit status $got, not 2"
+  [ "$(cat stderr.txt)" = 'tovan-filter: (standard input): Cannot allocate memory' ] ||
+    fail "buffer: standard error [$(cat stderr.txt)]"
+  [ -s stdout.txt ] && fail "buffer: printed $(wc -c < stdout.txt) bytes"
+  rm -f long.txt
+
+  # No room for a second pattern: said, status 2.
+  faulty "patterns" /dev/null TOVAN_FAULT_REALLOC=2 -- -e a -e b
+  got=$?
+  if [ -s fault.log ] || [ -z "$sanitized" ]; then
+    made "patterns" "realloc failed"
+    [ "$got" -eq 2 ] || fail "patterns: exit status $got, not 2"
+    [ "$(cat stderr.txt)" = 'tovan-filter: Cannot allocate memory' ] ||
+      fail "patterns: standard error [$(cat stderr.txt)]"
+  fi
+
+  # A signal arrives while read() waits for input: the read is tried again,
+  # not taken for an error.
+  rm -f fifo && mkfifo fifo
+  (sleep 1; printf 'abc\nxyz\n') > fifo &
+  faulty "signal" fifo TOVAN_FAULT_SIGNAL_MS=100 -- abc
+  got=$?
+  wait
+  made "signal" "signal"
+  [ "$got" -eq 0 ] || fail "signal during read(): exit status $got, not 0"
+  [ "$(cat stdout.txt)" = abc ] || fail "signal during read(): printed [$(cat stdout.txt)]"
+  [ -s stderr.txt ] && fail "signal during read(): standard error [$(cat stderr.txt)]"
+  rm -f fifo
+fi
+
 # A 100 MiB line is read, matched and printed whole.
 { head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' a; printf 'Z\nshort\n'; } > huge.txt
 "${filter[@]}" -n 'a*z' huge.txt > huge.out 2> stderr.txt
