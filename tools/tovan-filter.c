@@ -16,17 +16,19 @@
  * line holding it across the whole block and only that line is matched:
  * lines in between cannot fit, so they are only counted (for -n and -v).
  */
-#define _GNU_SOURCE /* memrchr(), getopt_long() */
-#include <ctype.h>
+#define _GNU_SOURCE /* memrchr(), getopt_long(), fts */
 #include <errno.h>
 #include <fcntl.h>
+#include <fts.h>
 #include <getopt.h>
+#include <inttypes.h>
 #include <locale.h>
 #include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <tovan.h>
@@ -37,8 +39,9 @@
 #error "the build defines TOVAN_VERSION"
 #endif
 
-static const char program[] = "tovan-filter";
-static const char stdin_name[] = "(standard input)";
+/* Writable, for argv[0]: getopt_long() names the program by it in its
+ * messages, and they should read the same however the command was run. */
+static char program[] = "tovan-filter";
 
 /* Bytes asked of read() at a time; a longer line grows the buffer. */
 enum { block_size = 256 * 1024 };
@@ -50,16 +53,29 @@ struct pattern {
 
 /* What the command line asks for; fixed before the first input is read. */
 struct settings {
-    bool count;      /* -c */
-    bool number;     /* -n */
-    bool invert;     /* -v */
-    bool quiet;      /* -q */
-    bool list;       /* -l */
-    bool text;       /* -a: input with NUL bytes is printed like any other */
-    bool prefix;     /* name each line's file: -H, -h, or more than one file */
+    bool count;         /* -c */
+    bool number;        /* -n */
+    bool invert;        /* -v */
+    bool quiet;         /* -q, which outranks -l and -L */
+    bool list;          /* -l, which outranks -c */
+    bool list_without;  /* -L, likewise */
+    bool text;          /* -a: input with NUL bytes is printed like any other */
+    bool prefix;        /* name each line's file: -H, -h, or more than one file */
+    bool prefix_chosen; /* by -H or -h, not by the number of files */
+    bool null;          /* -Z: a NUL byte after each file name */
+    bool no_messages;   /* -s: unreadable files go unnamed (the status says) */
+    bool line_buffered; /* output leaves at each line, not at each block */
+    bool recursive;     /* -r, -R */
+    bool follow;        /* -R: symbolic links inside directories too */
+    uintmax_t max_count; /* -m: lines kept per input; UINTMAX_MAX for all */
+    const char *stdin_name; /* --label */
     struct pattern *patterns;
     size_t pattern_count;
-    bool prefilter;  /* every pattern has a literal */
+    bool prefilter;     /* every pattern has a literal */
+    /* Standard output is this regular file, which no input may be. */
+    bool out_regular;
+    dev_t out_dev;
+    ino_t out_ino;
 };
 
 /* Set by the first failed write to standard output; nothing more is written. */
@@ -75,16 +91,20 @@ static void note_write_error(void) {
     }
 }
 
-static void usage(FILE *to) {
-    fprintf(to, "Usage: %s [OPTION...] PATTERN [FILE...]\n"
-                "   or: %s [OPTION...] -e PATTERN [-e PATTERN...] [FILE...]\n",
-            program, program);
+static const char usage_line[] = "Usage: tovan-filter [OPTION]... PATTERNS [FILE]...\n";
+
+/* A usage error has been named: where to read more, as grep says it. */
+static int usage_error(void) {
+    fputs(usage_line, stderr);
+    fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    return 2;
 }
 
 static void help(void) {
-    usage(stdout);
+    fputs(usage_line, stdout);
     fputs("Print the lines of each FILE (standard input when there is none, or for -)\n"
-          "that fit PATTERN, ignoring case: '*' fits any run of bytes, '?' one byte\n"
+          "that fit PATTERNS (the one given, or each given with -e; any may fit),\n"
+          "ignoring case: '*' fits any run of bytes, '?' one byte\n"
           "and any run after it.  Each line is trimmed of its surrounding whitespace\n"
           "first, and printed trimmed.\n"
           "\n"
@@ -93,10 +113,22 @@ static void help(void) {
           "  -v, --invert-match        keep the lines that do not fit instead\n"
           "  -e, --regexp=PATTERN      use PATTERN (may be given more than once;\n"
           "                            a line fits when it fits any of them)\n"
+          "  -m, --max-count=NUM       keep at most NUM lines of each FILE, then stop\n"
+          "                            reading it (a negative NUM: no limit)\n"
           "  -l, --files-with-matches  print only the names of files with a line kept\n"
+          "  -L, --files-without-match print only the names of files with none kept\n"
           "  -q, --quiet, --silent     print nothing; exit 0 at the first line kept\n"
+          "  -s, --no-messages         say nothing of missing or unreadable files\n"
           "  -H, --with-filename       print the file name with each line\n"
           "  -h, --no-filename         never print file names\n"
+          "      --label=LABEL         name standard input LABEL in the output\n"
+          "  -Z, --null                print a NUL byte after each file name, not the\n"
+          "                            ':' or newline\n"
+          "  -r, --recursive           read each FILE that is a directory, and the\n"
+          "                            directories in it, following symbolic links only\n"
+          "                            when named as FILE; without FILE, read '.'\n"
+          "  -R, --dereference-recursive  likewise, following every symbolic link\n"
+          "      --line-buffered       write out each line as it is printed\n"
           "  -a, --text                print lines of input holding NUL bytes too\n"
           "  -i, --ignore-case         accepted: case is always ignored\n"
           "      --help                show this help and exit\n"
@@ -155,6 +187,7 @@ static uintmax_t count_lines(const char *p, const char *end) {
 /* One input being filtered. */
 struct input {
     const char *name;
+    char *last_end;   /* the byte after the last line kept, in the buffer */
     const struct settings *s;
     /* Per pattern, where stristrn() found its literal last in this block,
      * for the multi-pattern search; NULL when it is stale. */
@@ -165,18 +198,32 @@ struct input {
     bool done;        /* nothing more to learn from this input */
 };
 
+/* One piece of output is complete: with --line-buffered it leaves now. */
+static void record_done(const struct settings *s) {
+    if (s->line_buffered)
+        fflush(stdout);
+    note_write_error();
+}
+
+/* A file's name, and what follows it: after, or a NUL byte with -Z. */
+static void print_name(const struct settings *s, const char *name, char after) {
+    fputs(name, stdout);
+    putchar(s->null ? '\0' : after);
+}
+
 /* A line kept, its text of length bytes: counted, or printed as the
  * settings say. */
 static void keep(struct input *in, const char *text, size_t length) {
     const struct settings *s = in->s;
-    ++in->kept;
+    if (++in->kept == s->max_count)
+        in->done = true;
     if (s->quiet) {
         quit = in->done = true;
         return;
     }
-    if (s->list) {
-        fputs(in->name, stdout);
-        putchar('\n');
+    if (s->list || s->list_without) {
+        if (s->list)
+            print_name(s, in->name, '\n');
         in->done = true;
     } else if (s->count) {
         return;
@@ -188,13 +235,13 @@ static void keep(struct input *in, const char *text, size_t length) {
         return;
     } else {
         if (s->prefix)
-            printf("%s:", in->name);
+            print_name(s, in->name, ':');
         if (s->number)
             printf("%ju:", in->number);
         fwrite(text, 1, length, stdout);
         putchar('\n');
     }
-    note_write_error();
+    record_done(s);
     if (write_failed)
         in->done = true;
 }
@@ -225,8 +272,10 @@ static void one_line(struct input *in, char *start, char *end, bool known_unfit,
         fit = true;
     else
         fit = fits(in->s, text);
-    if (fit != in->s->invert)
+    if (fit != in->s->invert) {
         keep(in, text, length);
+        in->last_end = end;
+    }
     *end = saved;
 }
 
@@ -240,7 +289,7 @@ static void unfit_lines(struct input *in, char *p, char *end) {
     }
     if (p == end)
         return;
-    if (s->count && !s->list && !s->quiet) {
+    if (s->count && !s->list && !s->list_without && !s->quiet && s->max_count == UINTMAX_MAX) {
         const uintmax_t n = count_lines(p, end);
         in->number += n;
         in->kept += n;
@@ -341,18 +390,49 @@ struct scratch {
     const char **next;
 };
 
-/* Filters one input.  Returns false after reporting a read error. */
-static bool filter(int fd, const char *name, const struct settings *s, struct scratch *b, uintmax_t *kept) {
-    struct input in = {name, s, b->next, 0, 0, false, false};
+/* What the inputs so far have come to. */
+struct totals {
+    uintmax_t kept;
+    bool failed; /* an input could not be read */
+};
+
+/* An input could not be read: said unless -s, and the status will be 2. */
+static void input_error(const struct settings *s, struct totals *t, const char *name, int error) {
+    if (!s->no_messages)
+        fprintf(stderr, "%s: %s: %s\n", program, name, strerror(error));
+    t->failed = true;
+}
+
+/* Whether the lines kept from fd would land in fd itself, to be read
+ * again, for ever. */
+static bool is_output(int fd, const struct settings *s) {
+    struct stat st;
+    return s->out_regular && !s->quiet && !s->list && !s->list_without && !s->count && s->max_count > 1 &&
+           fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == s->out_dev && st.st_ino == s->out_ino;
+}
+
+/* Filters one input. */
+static void filter(int fd, const char *name, const struct settings *s, struct scratch *b, struct totals *t) {
+    if (is_output(fd, s)) {
+        if (!s->no_messages)
+            fprintf(stderr, "%s: %s: input file is also the output\n", program, name);
+        t->failed = true;
+        return;
+    }
+    struct input in = {name, NULL, s, b->next, 0, 0, false, false};
+    /* -m 0 reads nothing; -L still names the input. */
+    in.done = s->max_count == 0;
+    /* Where the buffer's first byte lies in the file, if it can seek. */
+    off_t base = fd == STDIN_FILENO ? lseek(fd, 0, SEEK_CUR) : -1;
     size_t length = 0;
-    bool failed = false, eof = false;
+    bool eof = false;
     while (!eof && !in.done) {
         if (b->capacity - length < block_size) {
             const size_t capacity = b->capacity ? b->capacity * 2 : 4 * (size_t)block_size;
             char *data = realloc(b->data, capacity + 1);
             if (!data) {
                 fprintf(stderr, "%s: %s: %s\n", program, name, strerror(ENOMEM));
-                failed = true;
+                t->failed = true;
                 break;
             }
             b->data = data;
@@ -362,8 +442,7 @@ static bool filter(int fd, const char *name, const struct settings *s, struct sc
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            fprintf(stderr, "%s: %s: %s\n", program, name, strerror(errno));
-            failed = true;
+            input_error(s, t, name, errno);
             break;
         }
         char *lim;
@@ -379,17 +458,108 @@ static bool filter(int fd, const char *name, const struct settings *s, struct sc
             lim = nl + 1;
         }
         block(&in, b->data, lim);
+        if (in.done && in.kept == s->max_count && base >= 0 && !s->quiet && !s->list && !s->list_without) {
+            /* Standard input stops after its last line kept, for whoever
+             * reads it next (a script's next command). */
+            lseek(fd, base + (in.last_end - b->data), SEEK_SET);
+            break;
+        }
+        if (base >= 0)
+            base += lim - b->data;
         length -= (size_t)(lim - b->data);
         memmove(b->data, lim, length);
     }
-    *kept += in.kept;
-    if (s->count && !s->list && !s->quiet && !write_failed) {
+    t->kept += in.kept;
+    if (write_failed || s->quiet)
+        return;
+    if (s->list_without && in.kept == 0) {
+        print_name(s, name, '\n');
+        record_done(s);
+    } else if (s->count && !s->list && !s->list_without) {
         if (s->prefix)
-            printf("%s:", name);
+            print_name(s, name, ':');
         printf("%ju\n", in.kept);
-        note_write_error();
+        record_done(s);
     }
-    return !failed;
+}
+
+static void search(char *path, const char *name, bool command_line, const struct settings *s, struct scratch *b,
+                   struct totals *t);
+
+/* Filters the regular files under the directory path, depth first, the
+ * directory's entries in the order it lists them; name is how path is
+ * printed, dot_slash whether its "./" is left off the names inside. */
+static void walk(char *path, const struct settings *s, struct scratch *b, struct totals *t, bool dot_slash) {
+    /* "d//" names its files "d/f", not "d//f". */
+    for (size_t n = strlen(path); n > 2 && path[n - 1] == '/' && path[n - 2] == '/'; --n)
+        path[n - 1] = '\0';
+    char *roots[] = {path, NULL};
+    FTS *fts = fts_open(roots, FTS_NOCHDIR | (s->follow ? FTS_LOGICAL : FTS_PHYSICAL | FTS_COMFOLLOW), NULL);
+    if (!fts) {
+        input_error(s, t, path, errno);
+        return;
+    }
+    FTSENT *e;
+    errno = 0;
+    while (!write_failed && !quit && (e = fts_read(fts)) != NULL) {
+        const char *name = e->fts_path;
+        if (dot_slash && strncmp(name, "./", 2) == 0)
+            name += 2;
+        switch (e->fts_info) {
+        case FTS_F:
+            search(e->fts_accpath, name, false, s, b, t);
+            break;
+        case FTS_DC:
+            if (!s->no_messages)
+                fprintf(stderr, "%s: %s: warning: recursive directory loop\n", program, name);
+            break;
+        case FTS_DNR:
+        case FTS_ERR:
+        case FTS_NS:
+            input_error(s, t, name, e->fts_errno);
+            break;
+        case FTS_SLNONE:
+            /* Followed (-R), a link to nothing is a file that is missing. */
+            if (s->follow)
+                input_error(s, t, name, ENOENT);
+            break;
+        default:
+            /* Directories on the way, links not followed, and devices,
+             * FIFOs and sockets, which only a command line names. */
+            break;
+        }
+        errno = 0;
+    }
+    if (errno != 0 && !write_failed && !quit)
+        input_error(s, t, path, errno);
+    fts_close(fts);
+}
+
+/* Filters the file at path, printed as name, or with -r the files under it
+ * when it is a directory that the command line named. */
+static void search(char *path, const char *name, bool command_line, const struct settings *s, struct scratch *b,
+                   struct totals *t) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        input_error(s, t, name, errno);
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        input_error(s, t, name, errno);
+    } else if (s->recursive && command_line && S_ISDIR(st.st_mode)) {
+        close(fd);
+        /* A directory's files are many: named, unless -h said not. */
+        struct settings named = *s;
+        named.prefix |= !s->prefix_chosen;
+        walk(path, &named, b, t, false);
+        return;
+    } else if (!command_line && !S_ISREG(st.st_mode)) {
+        /* Replaced since the directory was read: not for us to read. */
+    } else {
+        filter(fd, name, s, b, t);
+    }
+    close(fd);
 }
 
 /* Patterns of -e and the operand, in order. */
@@ -409,20 +579,40 @@ static bool add_pattern(struct pattern_list *l, const char *text) {
     return true;
 }
 
+/* -m's NUM: decimal, a negative one for no limit, a huge one for as many as
+ * there can be.  False if it is no number. */
+static bool read_max_count(const char *text, uintmax_t *max) {
+    char *end;
+    errno = 0;
+    const intmax_t n = strtoimax(text, &end, 10);
+    if (end == text || *end != '\0')
+        return false;
+    *max = n < 0 ? UINTMAX_MAX : errno == ERANGE ? (uintmax_t)INTMAX_MAX : (uintmax_t)n;
+    return true;
+}
+
 /* Reads the options and the pattern into s; *operands is set to the first
  * file operand.  Returns -1 to go on filtering, or the exit status when the
  * program is done (--help, --version, a usage error). */
 static int read_command_line(int argc, char **argv, struct settings *s, struct pattern_list *l, int *operands) {
-    enum { opt_help = 256, opt_version };
+    enum { opt_help = 256, opt_version, opt_label, opt_line_buffered };
     static const struct option longs[] = {
         {"count", no_argument, NULL, 'c'},
         {"line-number", no_argument, NULL, 'n'},
         {"invert-match", no_argument, NULL, 'v'},
         {"quiet", no_argument, NULL, 'q'},
         {"silent", no_argument, NULL, 'q'},
+        {"no-messages", no_argument, NULL, 's'},
         {"files-with-matches", no_argument, NULL, 'l'},
+        {"files-without-match", no_argument, NULL, 'L'},
+        {"max-count", required_argument, NULL, 'm'},
         {"with-filename", no_argument, NULL, 'H'},
         {"no-filename", no_argument, NULL, 'h'},
+        {"label", required_argument, NULL, opt_label},
+        {"null", no_argument, NULL, 'Z'},
+        {"recursive", no_argument, NULL, 'r'},
+        {"dereference-recursive", no_argument, NULL, 'R'},
+        {"line-buffered", no_argument, NULL, opt_line_buffered},
         {"regexp", required_argument, NULL, 'e'},
         {"text", no_argument, NULL, 'a'},
         {"ignore-case", no_argument, NULL, 'i'},
@@ -430,11 +620,11 @@ static int read_command_line(int argc, char **argv, struct settings *s, struct p
         {"version", no_argument, NULL, opt_version},
         {NULL, 0, NULL, 0},
     };
-    static const char shorts[] = ":cnvqlHhe:ai";
-    int names = -1; /* -H 1, -h 0, else by the number of files */
-    opterr = 0;
+    s->max_count = UINTMAX_MAX;
+    s->stdin_name = "(standard input)";
+    argv[0] = program;
     for (;;) {
-        const int c = getopt_long(argc, argv, shorts, longs, NULL);
+        const int c = getopt_long(argc, argv, "cnvqslLm:HhZrRe:ai", longs, NULL);
         if (c == -1)
             break;
         switch (c) {
@@ -442,9 +632,23 @@ static int read_command_line(int argc, char **argv, struct settings *s, struct p
         case 'n': s->number = true; break;
         case 'v': s->invert = true; break;
         case 'q': s->quiet = true; break;
-        case 'l': s->list = true; break;
-        case 'H': names = 1; break;
-        case 'h': names = 0; break;
+        case 's': s->no_messages = true; break;
+        /* The last of -l and -L counts. */
+        case 'l': s->list = true; s->list_without = false; break;
+        case 'L': s->list_without = true; s->list = false; break;
+        case 'm':
+            if (!read_max_count(optarg, &s->max_count)) {
+                fprintf(stderr, "%s: invalid max count\n", program);
+                return 2;
+            }
+            break;
+        case 'H': s->prefix = s->prefix_chosen = true; break;
+        case 'h': s->prefix = false; s->prefix_chosen = true; break;
+        case opt_label: s->stdin_name = optarg; break;
+        case 'Z': s->null = true; break;
+        case 'R': s->recursive = s->follow = true; break;
+        case 'r': s->recursive = true; break;
+        case opt_line_buffered: s->line_buffered = true; break;
         case 'a': s->text = true; break;
         case 'i': break; /* case is always ignored; grep users say so anyway */
         case 'e':
@@ -453,31 +657,15 @@ static int read_command_line(int argc, char **argv, struct settings *s, struct p
             break;
         case opt_help: help(); return 0;
         case opt_version: printf("%s %s\n", program, TOVAN_VERSION); return 0;
-        case ':':
-            fprintf(stderr, "%s: option '%s' needs a pattern\n", program,
-                    strncmp(argv[optind - 1], "--", 2) == 0 ? argv[optind - 1] : "-e");
-            usage(stderr);
-            return 2;
         default:
-            /* optopt is 0 for an unknown long option, and the value of a
-             * known one that was given an argument it does not take. */
-            if (optopt == 0)
-                fprintf(stderr, "%s: unknown option '%s'\n", program, argv[optind - 1]);
-            else if (optopt >= opt_help || (optopt != ':' && strchr(shorts, optopt)))
-                fprintf(stderr, "%s: option '%s' takes no argument\n", program, argv[optind - 1]);
-            else
-                fprintf(stderr, "%s: unknown option '-%c'\n", program, optopt);
-            usage(stderr);
-            return 2;
+            /* getopt_long() has named the fault, as grep's does. */
+            return usage_error();
         }
     }
     int i = optind;
     if (l->count == 0) {
-        if (i == argc) {
-            fprintf(stderr, "%s: no pattern given\n", program);
-            usage(stderr);
-            return 2;
-        }
+        if (i == argc)
+            return usage_error();
         if (!add_pattern(l, argv[i++]))
             return 2;
     }
@@ -496,34 +684,43 @@ static int read_command_line(int argc, char **argv, struct settings *s, struct p
         }
         s->prefilter &= p->facts.literal != NULL;
     }
-    s->prefix = names >= 0 ? names : argc - i > 1;
+    if (s->quiet)
+        s->list = s->list_without = false;
+    if (!s->prefix_chosen)
+        s->prefix = argc - i > 1;
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+        s->out_regular = true;
+        s->out_dev = out.st_dev;
+        s->out_ino = out.st_ino;
+    }
     *operands = i;
     return -1;
 }
 
 /* Filters the inputs the operands name (standard input when there are
- * none).  Returns the exit status. */
+ * none, or with -r the working directory).  Returns the exit status. */
 static int filter_operands(int argc, char **argv, int i, const struct settings *s, struct scratch *b) {
-    uintmax_t kept = 0;
-    bool failed = false;
-    if (i == argc)
-        failed |= !filter(STDIN_FILENO, stdin_name, s, b, &kept);
-    for (; i < argc && !write_failed && !quit; ++i) {
-        const bool is_stdin = strcmp(argv[i], "-") == 0;
-        const char *name = is_stdin ? stdin_name : argv[i];
-        const int fd = is_stdin ? STDIN_FILENO : open(argv[i], O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            fprintf(stderr, "%s: %s: %s\n", program, name, strerror(errno));
-            failed = true;
-            continue;
-        }
-        failed |= !filter(fd, name, s, b, &kept);
-        if (!is_stdin)
-            close(fd);
+    struct totals t = {0, false};
+    /* Nothing to keep: only -L has anything to say, and only of files. */
+    if (s->max_count == 0 && !s->list_without)
+        return 1;
+    static char dot[] = ".";
+    if (i == argc && s->recursive) {
+        struct settings named = *s;
+        named.prefix |= !s->prefix_chosen;
+        walk(dot, &named, b, &t, true);
+    } else if (i == argc) {
+        filter(STDIN_FILENO, s->stdin_name, s, b, &t);
     }
-    return quit ? 0 : failed ? 2 : kept ? 0 : 1;
+    for (; i < argc && !write_failed && !quit; ++i) {
+        if (strcmp(argv[i], "-") == 0)
+            filter(STDIN_FILENO, s->stdin_name, s, b, &t);
+        else
+            search(argv[i], argv[i], true, s, b, &t);
+    }
+    return quit ? 0 : t.failed ? 2 : t.kept ? 0 : 1;
 }
-
 int main(int argc, char **argv) {
     /* Case and whitespace follow LC_ALL / LC_CTYPE; a locale that is not
      * installed leaves the C locale, as other commands do, silently. */
