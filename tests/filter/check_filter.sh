@@ -378,6 +378,8 @@ else
   if [ -n "$sanitized" ]; then
     ASAN_OPTIONS=$ASAN_OPTIONS:max_allocation_size_mb=2 faulty "buffer" long.txt -- 'a*'
     got=$?
+    # The sanitizer says it refused; that is its word, not the command's.
+    sed -i '/^==[0-9]*==WARNING: AddressSanitizer failed to allocate/d' stderr.txt
   else
     faulty "buffer" long.txt TOVAN_FAULT_REALLOC_ABOVE=$((2 * 1024 * 1024)) -- 'a*'
     got=$?

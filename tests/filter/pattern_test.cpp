@@ -3,8 +3,6 @@
 // to skip lines, whether holding that run is enough to fit, and how many
 // runs follow wildcards (more than the matcher follows are refused).
 #include <ctype.h>
-#include <string.h>
-#include <strings.h>
 
 #include <string>
 
@@ -97,14 +95,14 @@ TEST(PatternFacts, CountsTheRunsAfterWildcards) {
 }
 
 // A run of the head is compared by toupper(), but stristrn() finds what
-// strncasecmp() takes for equal: the head's run is only a literal to search
-// for where every byte of equal upper case is equal by strncasecmp() too.
+// strncasecmp() takes for equal, which compares by tolower(): the head's run
+// is only a literal to search for where every byte of equal upper case has
+// an equal lower case too.  (Not strncasecmp() itself: a sanitizer's stands
+// in for it, and folds ASCII alone.)
 bool searchable_in_head(unsigned char c) {
-    for (int b = 1; b < 256; ++b) {
-        const char x[2] = {static_cast<char>(b), '\0'}, y[2] = {static_cast<char>(c), '\0'};
-        if (toupper(b) == toupper(c) && strncasecmp(x, y, 1) != 0)
+    for (int b = 1; b < 256; ++b)
+        if (toupper(b) == toupper(c) && tolower(b) != tolower(c))
             return false;
-    }
     return true;
 }
 
