@@ -104,9 +104,9 @@ static void help(void) {
     fputs(usage_line, stdout);
     fputs("Print the lines of each FILE (standard input when there is none, or for -)\n"
           "that fit PATTERNS (the one given, or each given with -e; any may fit),\n"
-          "ignoring case: '*' fits any run of bytes, '?' one byte\n"
-          "and any run after it.  Each line is trimmed of its surrounding whitespace\n"
-          "first, and printed trimmed.\n"
+          "ignoring case: '*' fits any run of bytes, '?' one byte and any run after\n"
+          "it.  Each line is trimmed of its surrounding whitespace first, and printed\n"
+          "trimmed.\n"
           "\n"
           "  -c, --count               print only how many lines are kept, per file\n"
           "  -n, --line-number         print each line's number before it\n"
