@@ -399,6 +399,8 @@ else
     [ "$got" -eq 2 ] || fail "patterns: exit status $got, not 2"
     [ "$(cat stderr.txt)" = 'tovan-filter: Cannot allocate memory' ] ||
       fail "patterns: standard error [$(cat stderr.txt)]"
+  else
+    echo "not run under the sanitizer, whose realloc() cannot be replaced: no room for a pattern"
   fi
 
   # A signal arrives while read() waits for input: the read is tried again,
