@@ -16,95 +16,119 @@
  * line holding it across the whole block and only that line is matched:
  * lines in between cannot fit, so they are only counted (for -n and -v).
  */
-#define _GNU_SOURCE /* memrchr(), getopt_long() */
-#include <ctype.h>
+#define _GNU_SOURCE /* memrchr(), getopt_long(), fts */
 #include <errno.h>
 #include <fcntl.h>
+#include <fts.h>
 #include <getopt.h>
+#include <inttypes.h>
 #include <locale.h>
+#include <stdbool.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <tovan.h>
+
+#include "pattern.h"
 
 #ifndef TOVAN_VERSION
 #error "the build defines TOVAN_VERSION"
 #endif
 
-static const char program[] = "tovan-filter";
-static const char stdin_name[] = "(standard input)";
-
-/* The matcher gives up past this many literal runs after wildcards: a pattern
- * with more would silently never fit, so it is refused instead. */
-enum { max_star_segments = 14 };
+/* Writable, for argv[0]: getopt_long() names the program by it in its
+ * messages, and they should read the same however the command was run. */
+static char program[] = "tovan-filter";
 
 /* Bytes asked of read() at a time; a longer line grows the buffer. */
 enum { block_size = 256 * 1024 };
 
 struct pattern {
     const char *text;
-    /* A literal run that every line fitting the pattern holds as stristrn()
-     * finds it, NUL-terminated; NULL when the pattern has none usable. */
-    char *literal;
-    size_t literal_length;
-    /* The pattern is stars, the literal, stars: a line that holds it fits. */
-    int contains_only;
-    /* Where stristrn() found the literal last, for the multi-pattern search;
-     * NULL when it is stale. */
-    const char *next;
+    struct pattern_facts facts;
 };
 
-struct options {
-    int count;      /* -c */
-    int number;     /* -n */
-    int invert;     /* -v */
-    int quiet;      /* -q */
-    int list;       /* -l */
-    int text;       /* -a: input with NUL bytes is printed like any other */
-    int prefix;     /* name each line's file: -H, -h, or more than one file */
+/* What the command line asks for; fixed before the first input is read. */
+struct settings {
+    bool count;         /* -c */
+    bool number;        /* -n */
+    bool invert;        /* -v */
+    bool quiet;         /* -q, which outranks -l and -L */
+    bool list;          /* -l, which outranks -c */
+    bool list_without;  /* -L, likewise */
+    bool text;          /* -a: input with NUL bytes is printed like any other */
+    bool prefix;        /* name each line's file: -H, -h, or more than one file */
+    bool prefix_chosen; /* by -H or -h, not by the number of files */
+    bool null;          /* -Z: a NUL byte after each file name */
+    bool no_messages;   /* -s: unreadable files go unnamed (the status says) */
+    bool line_buffered; /* output leaves at each line, not at each block */
+    bool recursive;     /* -r, -R */
+    bool follow;        /* -R: symbolic links inside directories too */
+    uintmax_t max_count; /* -m: lines kept per input; UINTMAX_MAX for all */
+    const char *stdin_name; /* --label */
     struct pattern *patterns;
     size_t pattern_count;
-    int prefilter;  /* every pattern has a literal */
+    bool prefilter;     /* every pattern has a literal */
+    /* Standard output is this regular file, which no input may be. */
+    bool out_regular;
+    dev_t out_dev;
+    ino_t out_ino;
 };
 
 /* Set by the first failed write to standard output; nothing more is written. */
-static int write_failed;
+static bool write_failed;
 static int write_errno;
 /* -q has seen a line kept: the program is done. */
-static int quit;
+static bool quit;
 
 static void note_write_error(void) {
     if (!write_failed && ferror(stdout)) {
-        write_failed = 1;
+        write_failed = true;
         write_errno = errno;
     }
 }
 
-static void usage(FILE *to) {
-    fprintf(to, "Usage: %s [OPTION...] PATTERN [FILE...]\n"
-                "   or: %s [OPTION...] -e PATTERN [-e PATTERN...] [FILE...]\n",
-            program, program);
+static const char usage_line[] = "Usage: tovan-filter [OPTION]... PATTERNS [FILE]...\n";
+
+/* A usage error has been named: where to read more, as grep says it. */
+static int usage_error(void) {
+    fputs(usage_line, stderr);
+    fprintf(stderr, "Try '%s --help' for more information.\n", program);
+    return 2;
 }
 
 static void help(void) {
-    usage(stdout);
+    fputs(usage_line, stdout);
     fputs("Print the lines of each FILE (standard input when there is none, or for -)\n"
-          "that fit PATTERN, ignoring case: '*' fits any run of bytes, '?' one byte\n"
-          "and any run after it.  Each line is trimmed of its surrounding whitespace\n"
-          "first, and printed trimmed.\n"
+          "that fit PATTERNS (the one given, or each given with -e; any may fit),\n"
+          "ignoring case: '*' fits any run of bytes, '?' one byte and any run after\n"
+          "it.  Each line is trimmed of its surrounding whitespace first, and printed\n"
+          "trimmed.\n"
           "\n"
           "  -c, --count               print only how many lines are kept, per file\n"
           "  -n, --line-number         print each line's number before it\n"
           "  -v, --invert-match        keep the lines that do not fit instead\n"
           "  -e, --regexp=PATTERN      use PATTERN (may be given more than once;\n"
           "                            a line fits when it fits any of them)\n"
+          "  -m, --max-count=NUM       keep at most NUM lines of each FILE, then stop\n"
+          "                            reading it (a negative NUM: no limit)\n"
           "  -l, --files-with-matches  print only the names of files with a line kept\n"
+          "  -L, --files-without-match print only the names of files with none kept\n"
           "  -q, --quiet, --silent     print nothing; exit 0 at the first line kept\n"
+          "  -s, --no-messages         say nothing of missing or unreadable files\n"
           "  -H, --with-filename       print the file name with each line\n"
           "  -h, --no-filename         never print file names\n"
+          "      --label=LABEL         name standard input LABEL in the output\n"
+          "  -Z, --null                print a NUL byte after each file name, not the\n"
+          "                            ':' or newline\n"
+          "  -r, --recursive           read each FILE that is a directory, and the\n"
+          "                            directories in it, following symbolic links only\n"
+          "                            when named as FILE; without FILE, read '.'\n"
+          "  -R, --dereference-recursive  likewise, following every symbolic link\n"
+          "      --line-buffered       write out each line as it is printed\n"
           "  -a, --text                print lines of input holding NUL bytes too\n"
           "  -i, --ignore-case         accepted: case is always ignored\n"
           "      --help                show this help and exit\n"
@@ -123,7 +147,7 @@ static void help(void) {
  * turns the status into 2. */
 static int finish(int status) {
     if (!write_failed && fflush(stdout) != 0) {
-        write_failed = 1;
+        write_failed = true;
         write_errno = errno;
     }
     note_write_error();
@@ -132,69 +156,6 @@ static int finish(int status) {
         return 2;
     }
     return status;
-}
-
-static int is_wildcard(char c) { return c == '*' || c == '?'; }
-
-/* Whether every byte that the matcher's head takes for one of the run's
- * (an equal upper case) is one that stristrn() takes for it too, so that the
- * search finds the run wherever the head matched it.  Not so in a locale
- * whose case tables are no inverse of each other. */
-static int head_run_searchable(const char *run, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        const char self[2] = {run[i], '\0'};
-        for (int b = 1; b < 256; ++b) {
-            const char other[2] = {(char)b, '\0'};
-            if (toupper(b) == toupper((unsigned char)run[i]) && stristrn(other, self, 1) != other)
-                return 0;
-        }
-    }
-    return 1;
-}
-
-/* Counts the pattern's literal runs after wildcards and picks the longest
- * literal run every fitting text must hold: any of those runs (the matcher
- * finds each with stristrn()), or a run of the head between its whitespace
- * runs (which fit any whitespace, so the head as a whole is no substring)
- * where the locale lets stristrn() find what the head compares.  Returns the
- * count of runs after wildcards. */
-static size_t analyse(struct pattern *p) {
-    const char *s = p->text, *best = NULL;
-    size_t best_length = 0, segments = 0;
-    while (*s && !is_wildcard(*s)) {
-        if (isspace((unsigned char)*s)) {
-            ++s;
-            continue;
-        }
-        const char *run = s;
-        while (*s && !is_wildcard(*s) && !isspace((unsigned char)*s))
-            ++s;
-        const size_t length = (size_t)(s - run);
-        if (length > best_length && head_run_searchable(run, length)) {
-            best = run;
-            best_length = length;
-        }
-    }
-    while (*s) {
-        while (is_wildcard(*s))
-            ++s;
-        const char *run = s;
-        while (*s && !is_wildcard(*s))
-            ++s;
-        const size_t length = (size_t)(s - run);
-        if (length == 0)
-            continue;
-        ++segments;
-        if (length > best_length) {
-            best = run;
-            best_length = length;
-        }
-    }
-    p->literal = best ? strndup(best, best_length) : NULL;
-    p->literal_length = best_length;
-    p->contains_only = segments == 1 && p->text[0] == '*' && s[-1] == '*' && !strchr(p->text, '?');
-    p->next = NULL;
-    return segments;
 }
 
 /* Newline bytes in [p, end): eight at a time, exactly (no borrow between
@@ -226,89 +187,109 @@ static uintmax_t count_lines(const char *p, const char *end) {
 /* One input being filtered. */
 struct input {
     const char *name;
-    struct options *o; /* the patterns' search positions change */
+    char *last_end;   /* the byte after the last line kept, in the buffer */
+    const struct settings *s;
+    /* Per pattern, where stristrn() found its literal last in this block,
+     * for the multi-pattern search; NULL when it is stale. */
+    const char **next;
     uintmax_t number; /* of the last line seen */
     uintmax_t kept;
-    int binary;       /* a NUL byte has been read */
-    int done;         /* nothing more to learn from this input */
+    bool binary;      /* a NUL byte has been read */
+    bool done;        /* nothing more to learn from this input */
 };
 
+/* One piece of output is complete: with --line-buffered it leaves now. */
+static void record_done(const struct settings *s) {
+    if (s->line_buffered)
+        fflush(stdout);
+    note_write_error();
+}
+
+/* A file's name, and what follows it: after, or a NUL byte with -Z. */
+static void print_name(const struct settings *s, const char *name, char after) {
+    fputs(name, stdout);
+    putchar(s->null ? '\0' : after);
+}
+
 /* A line kept, its text of length bytes: counted, or printed as the
- * options say. */
+ * settings say. */
 static void keep(struct input *in, const char *text, size_t length) {
-    const struct options *o = in->o;
-    ++in->kept;
-    if (o->quiet) {
-        quit = in->done = 1;
+    const struct settings *s = in->s;
+    if (++in->kept == s->max_count)
+        in->done = true;
+    if (s->quiet) {
+        quit = in->done = true;
         return;
     }
-    if (o->list) {
-        fputs(in->name, stdout);
-        putchar('\n');
-        in->done = 1;
-    } else if (o->count) {
+    if (s->list || s->list_without) {
+        if (s->list)
+            print_name(s, in->name, '\n');
+        in->done = true;
+    } else if (s->count) {
         return;
-    } else if (in->binary && !o->text) {
+    } else if (in->binary && !s->text) {
         /* Its lines would be garbage on a terminal; that it matched is
          * news, not data, so it goes where messages go. */
         fprintf(stderr, "%s: %s: binary file matches\n", program, in->name);
-        in->done = 1;
+        in->done = true;
         return;
     } else {
-        if (o->prefix)
-            printf("%s:", in->name);
-        if (o->number)
+        if (s->prefix)
+            print_name(s, in->name, ':');
+        if (s->number)
             printf("%ju:", in->number);
         fwrite(text, 1, length, stdout);
         putchar('\n');
     }
-    note_write_error();
+    record_done(s);
     if (write_failed)
-        in->done = 1;
+        in->done = true;
 }
 
-static int fits(const struct options *o, const char *text) {
-    for (size_t i = 0; i < o->pattern_count; ++i)
-        if (stripat(text, o->patterns[i].text) == 0)
-            return 1;
-    return 0;
+static bool fits(const struct settings *s, const char *text) {
+    for (size_t i = 0; i < s->pattern_count; ++i)
+        if (stripat(text, s->patterns[i].text) == 0)
+            return true;
+    return false;
 }
 
 /* Matches the line [start, end) as its own C string, trimmed as chopspace()
  * trims; *end (the next line's first byte) is borrowed for the terminator.
  * found, if not NULL, is where the search found by's literal, the first
  * place of it at or after the line's start. */
-static void one_line(struct input *in, char *start, char *end, int known_unfit, const struct pattern *by,
+static void one_line(struct input *in, char *start, char *end, bool known_unfit, const struct pattern *by,
                      const char *found) {
     ++in->number;
     const char saved = *end;
     *end = '\0';
     char *text = chopspace(start);
     const size_t length = strlen(text);
-    int fit;
+    bool fit;
     if (known_unfit)
-        fit = 0;
-    else if (by && by->contains_only && found >= text && found + by->literal_length <= text + length)
+        fit = false;
+    else if (by && by->facts.contains_only && found >= text && found + by->facts.literal_length <= text + length)
         /* Within the text the first place found is the matcher's too. */
-        fit = 1;
+        fit = true;
     else
-        fit = fits(in->o, text);
-    if (fit != in->o->invert)
+        fit = fits(in->s, text);
+    if (fit != in->s->invert) {
         keep(in, text, length);
+        in->last_end = end;
+    }
     *end = saved;
 }
 
 /* Lines of [p, end) that hold no literal of any pattern, so fit none. */
 static void unfit_lines(struct input *in, char *p, char *end) {
-    const struct options *o = in->o;
-    if (!o->invert) {
-        if (o->number)
+    const struct settings *s = in->s;
+    if (!s->invert) {
+        if (s->number)
             in->number += count_newlines(p, end);
         return;
     }
     if (p == end)
         return;
-    if (o->count && !o->list && !o->quiet) {
+    if (s->count && !s->list && !s->list_without && !s->quiet && s->max_count == UINTMAX_MAX) {
         const uintmax_t n = count_lines(p, end);
         in->number += n;
         in->kept += n;
@@ -317,7 +298,7 @@ static void unfit_lines(struct input *in, char *p, char *end) {
     while (p < end && !in->done) {
         char *nl = memchr(p, '\n', (size_t)(end - p));
         char *next = nl ? nl + 1 : end;
-        one_line(in, p, next, 1, NULL, NULL);
+        one_line(in, p, next, true, NULL, NULL);
         p = next;
     }
 }
@@ -326,9 +307,9 @@ static void unfit_lines(struct input *in, char *p, char *end) {
  * the literal in a line's text, the text ending at the line's first NUL;
  * NULL if there is none before lim (which is NUL).  No line wholly before the
  * line of the place found holds the literal in its text. */
-static const char *find_literal(const struct pattern *p, const char *pos, const char *lim, int has_nul) {
+static const char *find_literal(const struct pattern_facts *f, const char *pos, const char *lim, bool has_nul) {
     for (;;) {
-        const char *q = stristrn(pos, p->literal, p->literal_length);
+        const char *q = stristrn(pos, f->literal, f->literal_length);
         if (q || !has_nul)
             return q;
         /* stristrn() stopped at a NUL: that line's text ends there, so go
@@ -345,18 +326,18 @@ static const char *find_literal(const struct pattern *p, const char *pos, const 
 
 /* The nearest place at or after pos where any pattern's literal is found,
  * or lim; *by is the pattern whose it is. */
-static char *next_candidate(struct options *o, char *pos, char *lim, int has_nul, const struct pattern **by) {
+static char *next_candidate(struct input *in, char *pos, char *lim, bool has_nul, const struct pattern **by) {
+    const struct settings *s = in->s;
     const char *best = lim;
-    for (size_t i = 0; i < o->pattern_count; ++i) {
-        struct pattern *p = &o->patterns[i];
-        if (!p->next || p->next < pos) {
-            p->next = find_literal(p, pos, lim, has_nul);
-            if (!p->next)
-                p->next = lim;
+    for (size_t i = 0; i < s->pattern_count; ++i) {
+        if (!in->next[i] || in->next[i] < pos) {
+            in->next[i] = find_literal(&s->patterns[i].facts, pos, lim, has_nul);
+            if (!in->next[i])
+                in->next[i] = lim;
         }
-        if (p->next < best) {
-            best = p->next;
-            *by = p;
+        if (in->next[i] < best) {
+            best = in->next[i];
+            *by = &s->patterns[i];
         }
     }
     return pos + (best - pos);
@@ -365,26 +346,26 @@ static char *next_candidate(struct options *o, char *pos, char *lim, int has_nul
 /* The complete lines [buf, lim) of an input; buf[lim] may be written while
  * the lines are matched and is restored. */
 static void block(struct input *in, char *buf, char *lim) {
-    struct options *o = in->o;
+    const struct settings *s = in->s;
     const char saved = *lim;
     *lim = '\0';
-    const int has_nul = memchr(buf, '\0', (size_t)(lim - buf)) != NULL;
+    const bool has_nul = memchr(buf, '\0', (size_t)(lim - buf)) != NULL;
     if (has_nul)
-        in->binary = 1;
-    for (size_t i = 0; i < o->pattern_count; ++i)
-        o->patterns[i].next = NULL;
+        in->binary = true;
+    for (size_t i = 0; i < s->pattern_count; ++i)
+        in->next[i] = NULL;
 
     char *pos = buf;
     while (pos < lim && !in->done) {
-        if (!o->prefilter) {
+        if (!s->prefilter) {
             char *nl = memchr(pos, '\n', (size_t)(lim - pos));
             char *next = nl ? nl + 1 : lim;
-            one_line(in, pos, next, 0, NULL, NULL);
+            one_line(in, pos, next, false, NULL, NULL);
             pos = next;
             continue;
         }
         const struct pattern *by = NULL;
-        char *q = next_candidate(o, pos, lim, has_nul, &by);
+        char *q = next_candidate(in, pos, lim, has_nul, &by);
         if (q == lim) {
             unfit_lines(in, pos, lim);
             break;
@@ -395,29 +376,63 @@ static void block(struct input *in, char *buf, char *lim) {
         char *end = nl ? nl + 1 : lim;
         unfit_lines(in, pos, start);
         if (!in->done)
-            one_line(in, start, end, 0, by, q);
+            one_line(in, start, end, false, by, q);
         pos = end;
     }
     *lim = saved;
 }
 
-struct buffer {
+/* What every input shares: the buffer, grown to the longest line, and the
+ * search positions, one per pattern. */
+struct scratch {
     char *data;
     size_t capacity; /* data holds one byte more, for a terminator */
+    const char **next;
 };
 
-/* Filters one input.  Returns 0, or -1 after reporting a read error. */
-static int filter(int fd, const char *name, struct options *o, struct buffer *b, uintmax_t *kept) {
-    struct input in = {name, o, 0, 0, 0, 0};
+/* What the inputs so far have come to. */
+struct totals {
+    uintmax_t kept;
+    bool failed; /* an input could not be read */
+};
+
+/* An input could not be read: said unless -s, and the status will be 2. */
+static void input_error(const struct settings *s, struct totals *t, const char *name, int error) {
+    if (!s->no_messages)
+        fprintf(stderr, "%s: %s: %s\n", program, name, strerror(error));
+    t->failed = true;
+}
+
+/* Whether the lines kept from fd would land in fd itself, to be read
+ * again, for ever. */
+static bool is_output(int fd, const struct settings *s) {
+    struct stat st;
+    return s->out_regular && !s->quiet && !s->list && !s->list_without && !s->count && s->max_count > 1 &&
+           fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == s->out_dev && st.st_ino == s->out_ino;
+}
+
+/* Filters one input. */
+static void filter(int fd, const char *name, const struct settings *s, struct scratch *b, struct totals *t) {
+    if (is_output(fd, s)) {
+        if (!s->no_messages)
+            fprintf(stderr, "%s: %s: input file is also the output\n", program, name);
+        t->failed = true;
+        return;
+    }
+    struct input in = {name, NULL, s, b->next, 0, 0, false, false};
+    /* -m 0 reads nothing; -L still names the input. */
+    in.done = s->max_count == 0;
+    /* Where the buffer's first byte lies in the file, if it can seek. */
+    off_t base = fd == STDIN_FILENO ? lseek(fd, 0, SEEK_CUR) : -1;
     size_t length = 0;
-    int failed = 0, eof = 0;
+    bool eof = false;
     while (!eof && !in.done) {
         if (b->capacity - length < block_size) {
             const size_t capacity = b->capacity ? b->capacity * 2 : 4 * (size_t)block_size;
             char *data = realloc(b->data, capacity + 1);
             if (!data) {
                 fprintf(stderr, "%s: %s: %s\n", program, name, strerror(ENOMEM));
-                failed = 1;
+                t->failed = true;
                 break;
             }
             b->data = data;
@@ -427,13 +442,12 @@ static int filter(int fd, const char *name, struct options *o, struct buffer *b,
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            fprintf(stderr, "%s: %s: %s\n", program, name, strerror(errno));
-            failed = 1;
+            input_error(s, t, name, errno);
             break;
         }
         char *lim;
         if (got == 0) {
-            eof = 1;
+            eof = true;
             lim = b->data + length;
         } else {
             /* What came before holds no newline: it was the start of a line. */
@@ -444,53 +458,161 @@ static int filter(int fd, const char *name, struct options *o, struct buffer *b,
             lim = nl + 1;
         }
         block(&in, b->data, lim);
+        if (in.done && in.kept == s->max_count && base >= 0 && !s->quiet && !s->list && !s->list_without) {
+            /* Standard input stops after its last line kept, for whoever
+             * reads it next (a script's next command). */
+            lseek(fd, base + (in.last_end - b->data), SEEK_SET);
+            break;
+        }
+        if (base >= 0)
+            base += lim - b->data;
         length -= (size_t)(lim - b->data);
         memmove(b->data, lim, length);
     }
-    *kept += in.kept;
-    if (o->count && !o->list && !o->quiet && !write_failed) {
-        if (o->prefix)
-            printf("%s:", name);
+    t->kept += in.kept;
+    if (write_failed || s->quiet)
+        return;
+    if (s->list_without && in.kept == 0) {
+        print_name(s, name, '\n');
+        record_done(s);
+    } else if (s->count && !s->list && !s->list_without) {
+        if (s->prefix)
+            print_name(s, name, ':');
         printf("%ju\n", in.kept);
-        note_write_error();
+        record_done(s);
     }
-    return failed ? -1 : 0;
 }
 
-static void add_pattern(struct options *o, const char *text) {
-    struct pattern *more = realloc(o->patterns, (o->pattern_count + 1) * sizeof *more);
+static void search(char *path, const char *name, bool command_line, const struct settings *s, struct scratch *b,
+                   struct totals *t);
+
+/* Filters the regular files under the directory path, depth first, the
+ * directory's entries in the order it lists them; name is how path is
+ * printed, dot_slash whether its "./" is left off the names inside. */
+static void walk(char *path, const struct settings *s, struct scratch *b, struct totals *t, bool dot_slash) {
+    /* "d//" names its files "d/f", not "d//f". */
+    for (size_t n = strlen(path); n > 2 && path[n - 1] == '/' && path[n - 2] == '/'; --n)
+        path[n - 1] = '\0';
+    char *roots[] = {path, NULL};
+    FTS *fts = fts_open(roots, FTS_NOCHDIR | (s->follow ? FTS_LOGICAL : FTS_PHYSICAL | FTS_COMFOLLOW), NULL);
+    if (!fts) {
+        input_error(s, t, path, errno);
+        return;
+    }
+    FTSENT *e;
+    errno = 0;
+    while (!write_failed && !quit && (e = fts_read(fts)) != NULL) {
+        const char *name = e->fts_path;
+        if (dot_slash && strncmp(name, "./", 2) == 0)
+            name += 2;
+        switch (e->fts_info) {
+        case FTS_F:
+            search(e->fts_accpath, name, false, s, b, t);
+            break;
+        case FTS_DC:
+            if (!s->no_messages)
+                fprintf(stderr, "%s: %s: warning: recursive directory loop\n", program, name);
+            break;
+        case FTS_DNR:
+        case FTS_ERR:
+        case FTS_NS:
+            input_error(s, t, name, e->fts_errno);
+            break;
+        case FTS_SLNONE:
+            /* Followed (-R), a link to nothing is a file that is missing. */
+            if (s->follow)
+                input_error(s, t, name, ENOENT);
+            break;
+        default:
+            /* Directories on the way, links not followed, and devices,
+             * FIFOs and sockets, which only a command line names. */
+            break;
+        }
+        errno = 0;
+    }
+    if (errno != 0 && !write_failed && !quit)
+        input_error(s, t, path, errno);
+    fts_close(fts);
+}
+
+/* Filters the file at path, printed as name, or with -r the files under it
+ * when it is a directory that the command line named. */
+static void search(char *path, const char *name, bool command_line, const struct settings *s, struct scratch *b,
+                   struct totals *t) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        input_error(s, t, name, errno);
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        input_error(s, t, name, errno);
+    } else if (s->recursive && command_line && S_ISDIR(st.st_mode)) {
+        close(fd);
+        /* A directory's files are many: named, unless -h said not. */
+        struct settings named = *s;
+        named.prefix |= !s->prefix_chosen;
+        walk(path, &named, b, t, false);
+        return;
+    } else if (!command_line && !S_ISREG(st.st_mode)) {
+        /* Replaced since the directory was read: not for us to read. */
+    } else {
+        filter(fd, name, s, b, t);
+    }
+    close(fd);
+}
+
+/* Patterns of -e and the operand, in order. */
+struct pattern_list {
+    struct pattern *items;
+    size_t count;
+};
+
+static bool add_pattern(struct pattern_list *l, const char *text) {
+    struct pattern *more = realloc(l->items, (l->count + 1) * sizeof *more);
     if (!more) {
         fprintf(stderr, "%s: %s\n", program, strerror(ENOMEM));
-        exit(2);
+        return false;
     }
-    o->patterns = more;
-    o->patterns[o->pattern_count++] = (struct pattern){text, NULL, 0, 0, NULL};
+    l->items = more;
+    l->items[l->count++] = (struct pattern){text, {NULL, 0, false, 0}};
+    return true;
 }
 
-/* Releases what the patterns hold and passes status on: every way out of
- * main() goes through it, so that leak checkers see a clean exit. */
-static int release(struct options *o, int status) {
-    for (size_t k = 0; k < o->pattern_count; ++k)
-        free(o->patterns[k].literal);
-    free(o->patterns);
-    return status;
+/* -m's NUM: decimal, a negative one for no limit, a huge one for as many as
+ * there can be.  False if it is no number. */
+static bool read_max_count(const char *text, uintmax_t *max) {
+    char *end;
+    errno = 0;
+    const intmax_t n = strtoimax(text, &end, 10);
+    if (end == text || *end != '\0')
+        return false;
+    *max = n < 0 ? UINTMAX_MAX : errno == ERANGE ? (uintmax_t)INTMAX_MAX : (uintmax_t)n;
+    return true;
 }
 
-int main(int argc, char **argv) {
-    /* Case and whitespace follow LC_ALL / LC_CTYPE; a locale that is not
-     * installed leaves the C locale, as other commands do, silently. */
-    setlocale(LC_ALL, "");
-
-    enum { opt_help = 256, opt_version };
+/* Reads the options and the pattern into s; *operands is set to the first
+ * file operand.  Returns -1 to go on filtering, or the exit status when the
+ * program is done (--help, --version, a usage error). */
+static int read_command_line(int argc, char **argv, struct settings *s, struct pattern_list *l, int *operands) {
+    enum { opt_help = 256, opt_version, opt_label, opt_line_buffered };
     static const struct option longs[] = {
         {"count", no_argument, NULL, 'c'},
         {"line-number", no_argument, NULL, 'n'},
         {"invert-match", no_argument, NULL, 'v'},
         {"quiet", no_argument, NULL, 'q'},
         {"silent", no_argument, NULL, 'q'},
+        {"no-messages", no_argument, NULL, 's'},
         {"files-with-matches", no_argument, NULL, 'l'},
+        {"files-without-match", no_argument, NULL, 'L'},
+        {"max-count", required_argument, NULL, 'm'},
         {"with-filename", no_argument, NULL, 'H'},
         {"no-filename", no_argument, NULL, 'h'},
+        {"label", required_argument, NULL, opt_label},
+        {"null", no_argument, NULL, 'Z'},
+        {"recursive", no_argument, NULL, 'r'},
+        {"dereference-recursive", no_argument, NULL, 'R'},
+        {"line-buffered", no_argument, NULL, opt_line_buffered},
         {"regexp", required_argument, NULL, 'e'},
         {"text", no_argument, NULL, 'a'},
         {"ignore-case", no_argument, NULL, 'i'},
@@ -498,88 +620,130 @@ int main(int argc, char **argv) {
         {"version", no_argument, NULL, opt_version},
         {NULL, 0, NULL, 0},
     };
-    static const char shorts[] = ":cnvqlHhe:ai";
-    struct options o = {0};
-    int names = -1; /* -H 1, -h 0, else by the number of files */
-    opterr = 0;
+    s->max_count = UINTMAX_MAX;
+    s->stdin_name = "(standard input)";
+    argv[0] = program;
     for (;;) {
-        const int c = getopt_long(argc, argv, shorts, longs, NULL);
+        const int c = getopt_long(argc, argv, "cnvqslLm:HhZrRe:ai", longs, NULL);
         if (c == -1)
             break;
         switch (c) {
-        case 'c': o.count = 1; break;
-        case 'n': o.number = 1; break;
-        case 'v': o.invert = 1; break;
-        case 'q': o.quiet = 1; break;
-        case 'l': o.list = 1; break;
-        case 'H': names = 1; break;
-        case 'h': names = 0; break;
-        case 'a': o.text = 1; break;
+        case 'c': s->count = true; break;
+        case 'n': s->number = true; break;
+        case 'v': s->invert = true; break;
+        case 'q': s->quiet = true; break;
+        case 's': s->no_messages = true; break;
+        /* The last of -l and -L counts. */
+        case 'l': s->list = true; s->list_without = false; break;
+        case 'L': s->list_without = true; s->list = false; break;
+        case 'm':
+            if (!read_max_count(optarg, &s->max_count)) {
+                fprintf(stderr, "%s: invalid max count\n", program);
+                return 2;
+            }
+            break;
+        case 'H': s->prefix = s->prefix_chosen = true; break;
+        case 'h': s->prefix = false; s->prefix_chosen = true; break;
+        case opt_label: s->stdin_name = optarg; break;
+        case 'Z': s->null = true; break;
+        case 'R': s->recursive = s->follow = true; break;
+        case 'r': s->recursive = true; break;
+        case opt_line_buffered: s->line_buffered = true; break;
+        case 'a': s->text = true; break;
         case 'i': break; /* case is always ignored; grep users say so anyway */
-        case 'e': add_pattern(&o, optarg); break;
-        case opt_help: help(); return release(&o, finish(0));
-        case opt_version:
-            printf("%s %s\n", program, TOVAN_VERSION);
-            return release(&o, finish(0));
-        case ':':
-            fprintf(stderr, "%s: option '%s' needs a pattern\n", program,
-                    strncmp(argv[optind - 1], "--", 2) == 0 ? argv[optind - 1] : "-e");
-            usage(stderr);
-            return release(&o, 2);
+        case 'e':
+            if (!add_pattern(l, optarg))
+                return 2;
+            break;
+        case opt_help: help(); return 0;
+        case opt_version: printf("%s %s\n", program, TOVAN_VERSION); return 0;
         default:
-            /* optopt is 0 for an unknown long option, and the value of a
-             * known one that was given an argument it does not take. */
-            if (optopt == 0)
-                fprintf(stderr, "%s: unknown option '%s'\n", program, argv[optind - 1]);
-            else if (optopt >= opt_help || (optopt != ':' && strchr(shorts, optopt)))
-                fprintf(stderr, "%s: option '%s' takes no argument\n", program, argv[optind - 1]);
-            else
-                fprintf(stderr, "%s: unknown option '-%c'\n", program, optopt);
-            usage(stderr);
-            return release(&o, 2);
+            /* getopt_long() has named the fault, as grep's does. */
+            return usage_error();
         }
     }
     int i = optind;
-    if (o.pattern_count == 0) {
-        if (i == argc) {
-            fprintf(stderr, "%s: no pattern given\n", program);
-            usage(stderr);
-            return release(&o, 2);
-        }
-        add_pattern(&o, argv[i++]);
+    if (l->count == 0) {
+        if (i == argc)
+            return usage_error();
+        if (!add_pattern(l, argv[i++]))
+            return 2;
     }
-    o.prefilter = 1;
-    for (size_t k = 0; k < o.pattern_count; ++k) {
-        const size_t segments = analyse(&o.patterns[k]);
-        if (segments > max_star_segments) {
+    s->patterns = l->items;
+    s->pattern_count = l->count;
+    s->prefilter = true;
+    for (size_t k = 0; k < l->count; ++k) {
+        struct pattern *p = &l->items[k];
+        p->facts = pattern_analyse(p->text);
+        if (p->facts.star_segments > pattern_max_star_segments) {
             fprintf(stderr,
                     "%s: pattern '%s' has %zu literal runs after wildcards; "
                     "the limit is %d\n",
-                    program, o.patterns[k].text, segments, max_star_segments);
-            return release(&o, 2);
+                    program, p->text, p->facts.star_segments, pattern_max_star_segments);
+            return 2;
         }
-        o.prefilter &= o.patterns[k].literal != NULL;
+        s->prefilter &= p->facts.literal != NULL;
     }
-    o.prefix = names >= 0 ? names : argc - i > 1;
+    if (s->quiet)
+        s->list = s->list_without = false;
+    if (!s->prefix_chosen)
+        s->prefix = argc - i > 1;
+    struct stat out;
+    if (fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode)) {
+        s->out_regular = true;
+        s->out_dev = out.st_dev;
+        s->out_ino = out.st_ino;
+    }
+    *operands = i;
+    return -1;
+}
 
-    struct buffer b = {NULL, 0};
-    uintmax_t kept = 0;
-    int failed = 0;
-    if (i == argc)
-        failed |= filter(STDIN_FILENO, stdin_name, &o, &b, &kept) != 0;
-    for (; i < argc && !write_failed && !quit; ++i) {
-        const int is_stdin = strcmp(argv[i], "-") == 0;
-        const char *name = is_stdin ? stdin_name : argv[i];
-        const int fd = is_stdin ? STDIN_FILENO : open(argv[i], O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            fprintf(stderr, "%s: %s: %s\n", program, name, strerror(errno));
-            failed = 1;
-            continue;
-        }
-        failed |= filter(fd, name, &o, &b, &kept) != 0;
-        if (!is_stdin)
-            close(fd);
+/* Filters the inputs the operands name (standard input when there are
+ * none, or with -r the working directory).  Returns the exit status. */
+static int filter_operands(int argc, char **argv, int i, const struct settings *s, struct scratch *b) {
+    struct totals t = {0, false};
+    /* Nothing to keep: only -L has anything to say, and only of files. */
+    if (s->max_count == 0 && !s->list_without)
+        return 1;
+    static char dot[] = ".";
+    if (i == argc && s->recursive) {
+        struct settings named = *s;
+        named.prefix |= !s->prefix_chosen;
+        walk(dot, &named, b, &t, true);
+    } else if (i == argc) {
+        filter(STDIN_FILENO, s->stdin_name, s, b, &t);
     }
+    for (; i < argc && !write_failed && !quit; ++i) {
+        if (strcmp(argv[i], "-") == 0)
+            filter(STDIN_FILENO, s->stdin_name, s, b, &t);
+        else
+            search(argv[i], argv[i], true, s, b, &t);
+    }
+    return quit ? 0 : t.failed ? 2 : t.kept ? 0 : 1;
+}
+int main(int argc, char **argv) {
+    /* Case and whitespace follow LC_ALL / LC_CTYPE; a locale that is not
+     * installed leaves the C locale, as other commands do, silently. */
+    setlocale(LC_ALL, "");
+
+    struct settings s = {0};
+    struct pattern_list patterns = {NULL, 0};
+    struct scratch b = {NULL, 0, NULL};
+    int operands = 0;
+    int status = read_command_line(argc, argv, &s, &patterns, &operands);
+    if (status < 0) {
+        b.next = calloc(s.pattern_count, sizeof *b.next);
+        if (b.next) {
+            status = filter_operands(argc, argv, operands, &s, &b);
+        } else {
+            fprintf(stderr, "%s: %s\n", program, strerror(ENOMEM));
+            status = 2;
+        }
+    }
+    /* The one way out: what was allocated is freed, so that leak checkers
+     * see a clean exit, and a failed write to standard output is said. */
+    free(b.next);
     free(b.data);
-    return release(&o, finish(quit ? 0 : failed ? 2 : kept ? 0 : 1));
+    free(patterns.items);
+    return finish(status);
 }

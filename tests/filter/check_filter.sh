@@ -112,14 +112,31 @@ check "a directory"              2 'a.md:notes.md\na.md:README.MD' '^tovan-filte
 printf 'hello\n' > past-2-gib.txt && truncate -s 3G past-2-gib.txt
 check "a file past 2 GiB"        0 'past-2-gib.txt' '' '' -- -l 'hello' past-2-gib.txt
 rm -f past-2-gib.txt
-check "unknown option"           2 '' "unknown option '-x'" '' -- -x '*'
-check "unknown in a cluster"     2 '' "unknown option '-x'" '' -- --count -cx '*'
-check "unknown long option"      2 '' "unknown option '--bogus'" '' -- --bogus '*'
-check "long option, argument"    2 '' "option '--count=2' takes no argument" '' -- --count=2 '*'
-check "-e without a pattern"     2 '' "option '-e' needs a pattern" '' -- -e
-check "--regexp without one"     2 '' "option '--regexp' needs a pattern" '' -- --regexp
-check "no pattern"               2 '' 'no pattern' '' --
-check "only options"             2 '' 'no pattern' '' -- -c
+# Usage errors as grep words them: what is wrong, in getopt_long()'s words,
+# then where to read more, and status 2.
+usage_lines="Usage: tovan-filter [OPTION]... PATTERNS [FILE]...
+Try 'tovan-filter --help' for more information."
+usage() {  # NAME FIRST-LINE ARGS...: standard error is FIRST-LINE, if any, and the usage lines
+  local name=$1 first=$2
+  shift 2
+  "${filter[@]}" "$@" < /dev/null > stdout.txt 2> stderr.txt
+  local got=$? want=${first:+$first$'\n'}$usage_lines
+  [ "$got" -eq 2 ] || fail "$name: exit status $got, not 2"
+  [ -s stdout.txt ] && fail "$name: printed [$(cat stdout.txt)]"
+  [ "$(cat stderr.txt)" = "$want" ] || fail "$name: standard error [$(cat stderr.txt)], not [$want]"
+}
+usage "unknown option"        "tovan-filter: invalid option -- 'x'" -x '*'
+usage "unknown in a cluster"  "tovan-filter: invalid option -- 'x'" --count -cx '*'
+usage "unknown long option"   "tovan-filter: unrecognized option '--bogus'" --bogus '*'
+usage "long option, argument" "tovan-filter: option '--count' doesn't allow an argument" --count=2 '*'
+usage "-e without a pattern"  "tovan-filter: option requires an argument -- 'e'" -e
+usage "--regexp without one"  "tovan-filter: option '--regexp' requires an argument" --regexp
+usage "-m without a number"   "tovan-filter: option requires an argument -- 'm'" -m
+usage "ambiguous long option" \
+  "tovan-filter: option '--lin' is ambiguous; possibilities: '--line-number' '--line-buffered'" --lin '*'
+usage "a prefix of one is it" "" --coun
+usage "no pattern"            ""
+usage "only options"          "" -c
 # The matcher follows at most 14 literal runs after wildcards: a pattern
 # with more could never fit, so it is refused, naming the limit.
 runs14=$(printf '*x%.0s' $(seq 14)) runs15=$(printf '*x%.0s' $(seq 15))
@@ -130,11 +147,169 @@ check "15 runs with -v too"      2 '' 'has 15 literal runs'         'x\n' -- -v 
 check "runs of the head are free" 0 'a b cxxxxxxxxxxxxxx'          '' 'a b cxxxxxxxxxxxxxx\n' -- "a b c$runs14*"
 check "--help"                   0 "$("${filter[@]}" --help)" '' '' -- --help
 grep -q '^Usage: tovan-filter ' stdout.txt || fail "--help: no usage line"
-for option in -c -n -v -q -l -H -h -e -a -i --ignore-case --count --line-number --invert-match --quiet --files-with-matches \
-  --with-filename --no-filename --regexp --text --help --version; do
+for option in -c -n -v -q -l -H -h -e -a -i -s -m -L -Z -r -R --ignore-case --count --line-number --invert-match --quiet \
+  --files-with-matches --with-filename --no-filename --regexp --text --no-messages --max-count --files-without-match \
+  --label --null --recursive --dereference-recursive --line-buffered --help --version; do
   grep -q -- "$option\\b" stdout.txt || fail "--help does not tell of $option"
 done
 check "--version"                0 "tovan-filter $version" '' '' -- --version
+
+# Side by side with grep: the options grep scripts use, on lines that need
+# no trimming, where a pattern and grep -i -x with a regular expression
+# keep the same lines.  Output, messages (but for the program's name) and
+# exit status must be grep's.
+# side NAME PATTERN REGEX ARGS...: both on stdin.txt (as it stands), in the
+# working directory; PATTERN and REGEX - for none.
+side() {
+  local name=$1 pattern=$2 regex=$3
+  shift 3
+  local ours=("$@") theirs=(-i -x "$@")
+  [ "$pattern" = - ] || ours+=(-e "$pattern")
+  [ "$regex" = - ] || theirs+=(-e "$regex")
+  "${filter[@]}" "${ours[@]}" < "$work/stdin.txt" > "$work/ours.out" 2> "$work/ours.err"
+  local got=$?
+  grep "${theirs[@]}" < "$work/stdin.txt" > "$work/grep.out" 2> "$work/grep.err"
+  local want=$?
+  sed -i 's/\bgrep\b/tovan-filter/g' "$work/grep.err"
+  [ "$got" -eq "$want" ] || fail "$name: exit status $got, grep's $want"
+  cmp -s "$work/ours.out" "$work/grep.out" ||
+    fail "$name: printed [$(od -c "$work/ours.out" | head -5)], grep [$(od -c "$work/grep.out" | head -5)]"
+  cmp -s "$work/ours.err" "$work/grep.err" ||
+    fail "$name: said [$(cat "$work/ours.err")], grep [$(cat "$work/grep.err")]"
+}
+if ! grep -V 2> /dev/null | grep -q 'GNU grep'; then
+  fail "GNU grep not found: the options are compared with its"
+else
+  printf 'abc\nxyz\nABC\nabcd\nabc\n' > stdin.txt
+  printf 'abc\nx\n' > one.txt
+  printf 'x\ny\n' > none.txt
+  # Usage errors grep has too.
+  side "grep: unknown option"     - -  -j abc
+  side "grep: unknown long"       - -  --bogus abc
+  side "grep: an argument"        - -  --count=2 abc
+  side "grep: -e alone"           - -  -e
+  side "grep: --regexp alone"     - -  --regexp
+  side "grep: ambiguous"          - -  --files-with abc
+  side "grep: no pattern"         - -
+  side "grep: bad -m"             - -  -m x abc
+  side "grep: -m, a suffix"       - -  -m 1k abc
+  side "grep: -m, empty"          - -  -m '' abc
+  # -m, --max-count
+  side "grep: -m 1"               abc abc  -m 1
+  side "grep: -m 2 -n"            abc abc  -n -m 2
+  side "grep: -m 2 -c"            abc abc  -c --max-count=2
+  side "grep: -m 1 -v"            abc abc  -v -m 1
+  side "grep: -m 1 -cv"           abc abc  -cv -m 1
+  side "grep: -m 0"               abc abc  -m 0
+  side "grep: -m 0 -c"            abc abc  -c -m 0
+  side "grep: -m 0 -L"            abc abc  -L -m 0 one.txt missing.txt
+  side "grep: -m -1"              abc abc  -m -1
+  side "grep: -m +2"              abc abc  -m +2
+  side "grep: -m, huge"           abc abc  -m 99999999999999999999999
+  side "grep: -m, per file"       abc abc  -m 1 - one.txt
+  side "grep: -m 1 -l"            abc abc  -m 1 -l - one.txt none.txt
+  # Standard input stops right after the last line kept, for the next reader.
+  for args in "-m1" "-m2 -c" "-m1 -v" "-m9"; do
+    (set -f; "${filter[@]}" $args abc; echo "then:"; cat) < stdin.txt > ours.out 2>&1
+    (set -f; grep -i -x $args abc; echo "then:"; cat) < stdin.txt > grep.out 2>&1
+    cmp -s ours.out grep.out || fail "grep: $args leaves [$(cat ours.out)] to read, grep [$(cat grep.out)]"
+  done
+  # -L, --files-without-match; -l and -L, the last counts; -q outranks both.
+  side "grep: -L"                 abc abc  -L one.txt none.txt - missing.txt
+  side "grep: -L, all have"       abc abc  --files-without-match one.txt
+  side "grep: -L -v"              abc abc  -L -v one.txt none.txt
+  side "grep: -l -L"              abc abc  -l -L one.txt none.txt
+  side "grep: -L -l"              abc abc  -L -l one.txt none.txt
+  side "grep: -L -c"              abc abc  -L -c one.txt none.txt
+  side "grep: -q -L"              abc abc  -q -L none.txt
+  side "grep: -L, a directory"    abc abc  -L dir one.txt
+  # -s, --no-messages: unreadable files unnamed, the status still 2.
+  side "grep: -s"                 abc abc  -s missing.txt one.txt dir
+  side "grep: -s, nothing kept"   abc abc  --no-messages missing.txt none.txt
+  side "grep: -s -q"              abc abc  -s -q missing.txt none.txt
+  # --label, -Z, --null
+  side "grep: --label"            abc abc  --label=from -H
+  side "grep: --label -c"         abc abc  --label=from -c - one.txt
+  side "grep: --label -L"         abc abc  --label=from -L none.txt -
+  side "grep: -Z"                 abc abc  -Z - one.txt
+  side "grep: -Z -n"              abc abc  --null -n - one.txt
+  side "grep: -Z -c"              abc abc  -Z -c - one.txt none.txt
+  side "grep: -Z -l"              abc abc  -Zl - one.txt none.txt
+  side "grep: -Z -L"              abc abc  -ZL - one.txt none.txt
+  side "grep: -Z, one file"       abc abc  -Z one.txt
+  side "grep: -Z -h"              abc abc  -Z -h one.txt none.txt
+  # -r, -R: directories read depth first; links inside followed by -R only;
+  # FIFOs and devices inside never read; without FILE, '.' unnamed.
+  mkdir -p tree/sub/deeper tree/empty
+  printf 'abc\nx\n' > tree/a.txt
+  printf 'xyz\n' > tree/sub/b.txt
+  printf 'ABC\nabc\n' > tree/sub/deeper/c.txt
+  printf 'abc\0\n' > tree/sub/bin.dat
+  printf 'abc\n' > outside.txt
+  ln -s ../outside.txt tree/to-file
+  ln -s sub/deeper tree/to-dir
+  mkfifo tree/sub/fifo
+  side "grep: -r"                 abc abc  -r tree
+  side "grep: -r -n"              abc abc  -rn tree
+  side "grep: -r -c"              abc abc  -rc tree
+  side "grep: -r -l"              abc abc  -rl tree
+  side "grep: -r -L"              abc abc  -rL tree
+  side "grep: -r -h"              abc abc  -rh tree
+  side "grep: -r -Z -l"           abc abc  -rZl tree
+  side "grep: -r, a link named"   abc abc  -r tree/to-dir
+  side "grep: -r, a file"         abc abc  -r tree/a.txt
+  side "grep: -r, files and trees" abc abc -r tree/a.txt tree/sub - missing.txt
+  side "grep: -r, d/"             abc abc  -r tree/
+  side "grep: -r, d//"            abc abc  -r tree//
+  side "grep: --recursive -q"     abc abc  --recursive -q tree
+  cd tree || exit 2
+  side "grep: -r, no FILE"        abc abc  -r
+  side "grep: -r, ."              abc abc  -r .
+  side "grep: -r -l, no FILE"     abc abc  -rl
+  cd "$work" || exit 2
+  # Without -r a directory cannot be read.
+  side "grep: a directory"        abc abc  tree tree/a.txt
+  rm tree/sub/fifo
+  side "grep: -R"                 abc abc  -R tree
+  side "grep: -R -c"              abc abc  --dereference-recursive -c tree
+  side "grep: -R -r"              abc abc  -R -r tree
+  ln -s nowhere tree/dangling
+  side "grep: -r, a dangling link" abc abc -r tree
+  side "grep: -R, a dangling link" abc abc -R tree
+  side "grep: -R -s, dangling"    abc abc  -Rs tree
+  rm tree/dangling
+  ln -s .. tree/sub/up
+  side "grep: -R, a loop"         abc abc  -R tree
+  side "grep: -r, a loop unseen"  abc abc  -r tree
+  # Output going to an input: that input is not read (its lines kept would
+  # come round again, for ever), the others are.
+  for who in ours grep; do
+    printf 'abc\n' > self.txt
+    if [ $who = ours ]; then
+      "${filter[@]}" abc one.txt self.txt >> self.txt 2> $who.err
+    else
+      grep -i -x abc one.txt self.txt >> self.txt 2> $who.err
+    fi
+    echo "status $?" >> self.txt
+    mv self.txt $who.out
+  done
+  sed -i 's/\bgrep\b/tovan-filter/g' grep.err
+  cmp -s ours.out grep.out && cmp -s ours.err grep.err ||
+    fail "grep: output to an input: [$(cat ours.out ours.err)], grep [$(cat grep.out grep.err)]"
+  rm -rf tree outside.txt one.txt none.txt
+fi
+
+# --line-buffered: each line kept leaves at once, though the input goes on.
+rm -f lines.fifo && mkfifo lines.fifo
+"${filter[@]}" --line-buffered abc < lines.fifo 2>&1 | cat > lines.out &
+reader=$!
+exec 3> lines.fifo
+printf 'abc\nxyz\n' >&3
+for _ in $(seq 100); do [ -s lines.out ] && break; sleep 0.1; done
+[ "$(cat lines.out)" = abc ] || fail "--line-buffered: [$(cat lines.out)] after a line, not [abc]"
+exec 3>&-
+wait "$reader" || fail "--line-buffered: exit status $?"
+rm -f lines.fifo lines.out
 
 # A full disk: the write error is reported and the status is 2, for lines,
 # counts and help alike.
@@ -153,6 +328,94 @@ full "a few bytes" 'line 1 *'
 full "a count" -c '*'
 full "help" --help
 full "version" --version
+
+# A write that fails ends endless input too: the command stops, says so,
+# and exits 2.
+yes abc | timeout 60 "${filter[@]}" abc > /dev/full 2> stderr.txt
+got=${PIPESTATUS[1]}
+[ "$got" -eq 2 ] || fail "endless input to /dev/full: exit status $got, not 2"
+[ "$(cat stderr.txt)" = 'tovan-filter: write error: No space left on device' ] ||
+  fail "endless input to /dev/full: standard error [$(cat stderr.txt)]"
+
+# A NUL byte in a last line that has no newline: the search for the next
+# line's start must stop at the end of the input.
+check "NUL in an unterminated last line" 1 '' '' 'abc\nx\0y' -- needle
+check "NUL in an unterminated last line, -v" 0 'abc\nx' '' 'abc\nx\0y' -- -a -v needle
+
+# Failures that no input brings about, put in by a preloaded library
+# (TOVAN_FAULT_SHIM; see fault.c).  Under a sanitizer the executable holds
+# its own realloc(), which the library cannot replace; the sanitizer's
+# allocator is told to refuse large blocks instead where that suffices.
+sanitized=${ASAN_OPTIONS:+yes}
+# faulty NAME INPUT-FILE VAR=VALUE... -- ARGS...: runs the command with the
+# fault library and the settings, its fault log in fault.log.
+faulty() {
+  local name=$1 input=$2
+  shift 2
+  local settings=("TOVAN_FAULT_LOG=$work/fault.log")
+  while [ "$1" != -- ]; do settings+=("$1"); shift; done
+  shift
+  rm -f fault.log
+  if [ ${#filter[@]} -gt 1 ] && [[ ${filter[0]##*/} == qemu-* ]]; then
+    # The emulator is a program of this machine: the library is for the
+    # emulated one alone.
+    settings+=("QEMU_SET_ENV=LD_PRELOAD=$TOVAN_FAULT_SHIM")
+  else
+    settings+=("LD_PRELOAD=$TOVAN_FAULT_SHIM")
+  fi
+  timeout 60 env "${settings[@]}" "${filter[@]}" "$@" < "$input" > stdout.txt 2> stderr.txt
+}
+# made NAME WHAT: the fault log says WHAT happened.
+made() {
+  grep -qx "$2" fault.log 2> /dev/null || fail "$1: the fault was not made (log: $(cat fault.log 2> /dev/null))"
+}
+if [ -z "${TOVAN_FAULT_SHIM:-}" ]; then
+  fail "TOVAN_FAULT_SHIM names no fault library (ctest sets it)"
+else
+  # The buffer cannot grow for a long line: one message, nothing printed,
+  # status 2, and the command does not go on to try again.
+  { head -c $((3 * 1024 * 1024)) /dev/zero | tr '\0' a; printf '\nabc\n'; } > long.txt
+  if [ -n "$sanitized" ]; then
+    ASAN_OPTIONS=$ASAN_OPTIONS:max_allocation_size_mb=2 faulty "buffer" long.txt -- 'a*'
+    got=$?
+    # The sanitizer says it refused; that is its word, not the command's.
+    sed -i '/^==[0-9]*==WARNING: AddressSanitizer failed to allocate/d' stderr.txt
+  else
+    faulty "buffer" long.txt TOVAN_FAULT_REALLOC_ABOVE=$((2 * 1024 * 1024)) -- 'a*'
+    got=$?
+    made "buffer" "realloc failed"
+  fi
+  [ "$got" -eq 2 ] || fail "buffer: exit status $got, not 2"
+  [ "$(cat stderr.txt)" = 'tovan-filter: (standard input): Cannot allocate memory' ] ||
+    fail "buffer: standard error [$(cat stderr.txt)]"
+  [ -s stdout.txt ] && fail "buffer: printed $(wc -c < stdout.txt) bytes"
+  rm -f long.txt
+
+  # No room for a second pattern: said, status 2.
+  faulty "patterns" /dev/null TOVAN_FAULT_REALLOC=2 -- -e a -e b
+  got=$?
+  if [ -s fault.log ] || [ -z "$sanitized" ]; then
+    made "patterns" "realloc failed"
+    [ "$got" -eq 2 ] || fail "patterns: exit status $got, not 2"
+    [ "$(cat stderr.txt)" = 'tovan-filter: Cannot allocate memory' ] ||
+      fail "patterns: standard error [$(cat stderr.txt)]"
+  else
+    echo "not run under the sanitizer, whose realloc() cannot be replaced: no room for a pattern"
+  fi
+
+  # A signal arrives while read() waits for input: the read is tried again,
+  # not taken for an error.
+  rm -f fifo && mkfifo fifo
+  (sleep 1; printf 'abc\nxyz\n') > fifo &
+  faulty "signal" fifo TOVAN_FAULT_SIGNAL_MS=100 -- abc
+  got=$?
+  wait
+  made "signal" "signal"
+  [ "$got" -eq 0 ] || fail "signal during read(): exit status $got, not 0"
+  [ "$(cat stdout.txt)" = abc ] || fail "signal during read(): printed [$(cat stdout.txt)]"
+  [ -s stderr.txt ] && fail "signal during read(): standard error [$(cat stderr.txt)]"
+  rm -f fifo
+fi
 
 # A 100 MiB line is read, matched and printed whole.
 { head -c $((100 * 1024 * 1024)) /dev/zero | tr '\0' a; printf 'Z\nshort\n'; } > huge.txt
