@@ -195,6 +195,47 @@ TEST(Guard, TablesThatMapTheTerminatorEndEveryScanAtIt) {
     }
 }
 
+// The terminator at each lane of an aligned block, with bytes after it in
+// that block and the next that every scan would take for an answer: no
+// scan may count a lane past the terminator, the first lane of its block
+// included, where the mask of the lanes before it is empty.  The string
+// starts on a 64-byte boundary and is long enough for the vector scans;
+// 128 lengths cover each lane of the 16-, 32- and 64-byte blocks twice.
+TEST_P(GuardInLocale, NoScanTakesALaneAfterTheTerminator) {
+    const char *const name = locale();
+    // Answers for every search below: a case pair, a Latin-9 pair that the
+    // scans for a set of bytes take, whitespace of both kinds.
+    static const char after[] = "\xE9" "bqz \t\xC9" "B Qz\n\xE9 b";
+    alignas(64) static char buf[1024];
+    for (size_t len = 256; len < 384; ++len) {
+        for (const char fill : {'x', ' '}) {
+            memset(buf, fill, len);
+            buf[len] = '\0';
+            for (size_t i = len + 1; i < sizeof buf - 1; ++i)
+                buf[i] = after[(i - len - 1) % (sizeof after - 1)];
+            buf[sizeof buf - 1] = '\0';
+            const char *s = buf;
+            for (const int c : {int{'q'}, int{'B'}, 0xE9, int{' '}})
+                ASSERT_EQ(strichr(s, c), reference::strichr(s, c)) << name << " " << len << " " << fill << c;
+            for (const char *needle : {"\xE9" "b", "qz", "bq", "z \t", "\xE9" "bqz \t", " Q"})
+                for (size_t n : {size_t{2}, strlen(needle), strlen(needle) + 1})
+                    ASSERT_EQ(stristrn(s, needle, n), reference::stristrn(s, needle, n))
+                        << name << " " << len << " '" << fill << "' " << needle << " " << n;
+            ASSERT_EQ(strspace(s), reference::strspace(s)) << name << " " << len << " '" << fill << "'";
+            for (const char *stop : {static_cast<const char *>(nullptr), "\n", "\t\n", "b"})
+                ASSERT_EQ(_skipspace(s, stop), reference::skipspace(s, stop)) << name << " " << len << " '" << fill << "'";
+            for (const char *pat : {"*\xE9" "b*", "*qz", "x*b*", "*q*", " *b", "*\xE9 b"})
+                ASSERT_EQ(stripat(s, pat), reference::stripat_r(s, pat, strlen(pat), 1))
+                    << name << " " << len << " '" << fill << "' " << pat;
+            std::string want(s);
+            const char *kept = reference::chopspace(&want[0]);
+            char *got = chopspace(buf);
+            ASSERT_EQ(got - buf, kept - want.c_str()) << name << " " << len << " '" << fill << "'";
+            ASSERT_STREQ(buf, want.c_str()) << name << " " << len << " '" << fill << "'";
+        }
+    }
+}
+
 // The test builds of the library count the aligned blocks their vector
 // scans read: where a build has vector paths (SSE2, ASIMD), every function
 // with a vector scan takes it on a long string; where it has none, or always

@@ -145,9 +145,9 @@ TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
 // Every pair of bytes in every locale: strichr matches where toupper()
 // agrees; a needle is found where the capitals of its first byte agree (the
 // candidate search) and strncasecmp() agrees (the comparison).  Each pair in
-// a one-byte string and after 70 bytes that match nothing, past the plain
-// head; and at either end of a two-byte needle there, where the candidates
-// are filtered on two bytes.
+// a one-byte string, after 70 bytes that match nothing, past the plain
+// head, and 3 and 400 bytes into a string of some hundred; and at either end
+// of a two-byte needle, where the candidates are filtered on two bytes.
 TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
     const char *const name = locale();
     for (int d = 1; d < 256; ++d) {
@@ -157,6 +157,7 @@ TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
         const char filler = toupper(d) == toupper('.') ? ',' : '.';
         char h[80];
         memset(h, filler, 70);
+        std::string near(73, filler), far(470, filler);
         for (int c = 1; c < 256; ++c) {
             const bool capital = toupper(c) == toupper(d);
             const char one[2] = {static_cast<char>(c), '\0'};
@@ -167,6 +168,13 @@ TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
             // n past the needle: both terminators are compared too.
             ASSERT_EQ(stristrn(one, nd, 3) != nullptr, equal) << name << " " << c << " " << d;
 
+            // The needle's end against c: they agree where c lowers as the
+            // terminator does, and the comparison ends there.
+            const char then[3] = {static_cast<char>(d), static_cast<char>(c), '\0'};
+            for (size_t n : {2, 3})
+                ASSERT_EQ(offset(then, stristrn(then, nd, n)), offset(then, reference::stristrn(then, nd, n)))
+                    << name << " " << c << " " << d << " n " << n;
+
             h[70] = static_cast<char>(c);
             h[71] = '\0';
             ASSERT_EQ(offset(h, strichr(h, d)), capital ? 70 : -1) << name << " " << c << " " << d;
@@ -174,12 +182,28 @@ TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
             ASSERT_EQ(offset(h, stristrn(h, nd, 1)), equal ? 70 : -1) << name << " " << c << " " << d;
             ASSERT_EQ(offset(h, stristrn(h, nd, 3)), equal ? 70 : -1) << name << " " << c << " " << d;
 
+            // Near the start of a long string, where a scan that guessed
+            // the byte's class stops early and must be right; and far into
+            // one, where what the bytes from 0x80 up map to is asked of the
+            // table as a whole.
+            for (std::string *t : {&near, &far}) {
+                const long at = t == &near ? 3 : 400;
+                (*t)[static_cast<size_t>(at)] = static_cast<char>(c);
+                ASSERT_EQ(offset(t->c_str(), strichr(t->c_str(), d)), capital ? at : -1)
+                    << name << " " << c << " " << d << " at " << at;
+                ASSERT_EQ(offset(t->c_str(), stristrn(t->c_str(), nd, 1)), equal ? at : -1)
+                    << name << " " << c << " " << d << " at " << at;
+                (*t)[static_cast<size_t>(at)] = filler;
+            }
+
             h[71] = '#';
             h[72] = '\0';
             const bool first_equal = capital && libc_equal(h + 70, first, 2);
             ASSERT_EQ(offset(h, stristrn(h, first, 2)), first_equal ? 70 : -1) << name << " " << c << " " << d;
             h[70] = '#';
             h[71] = static_cast<char>(c);
+            ASSERT_EQ(offset(h, stristrn(h, "#", 2)), offset(h, reference::stristrn(h, "#", 2)))
+                << name << " " << c << " " << d;
             // Where a table lowers d as it lowers the terminator, "#d"
             // is also found at the last '#', as the text's end.
             ASSERT_EQ(offset(h, stristrn(h, second, 2)), offset(h, reference::stristrn(h, second, 2)))

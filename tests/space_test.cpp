@@ -13,6 +13,7 @@
 #include "support/locales.hpp"
 #include "support/offset.hpp"
 #include "support/reference.hpp"
+#include "support/text.hpp"
 
 namespace {
 
@@ -142,6 +143,46 @@ TEST_P(WhitespaceInLocale, FollowsIsspaceForEveryByte) {
         std::string line = "x" + std::string(70, b);
         chopspace(&line[0]);
         EXPECT_EQ(strlen(line.c_str()), space ? 1u : 71u) << name << " " << c;
+    }
+}
+
+// Runs that mix the C locale's six, short and long, as each table has them:
+// where the six are not all whitespace, or others are besides, a check of
+// their class entries that reads the wrong ones would skip them all.
+TEST_P(WhitespaceInLocale, MixedRunsOfTheCSixAreWhatTheTablesSay) {
+    const char *const name = locale();
+    for (const char *unit : {"\t \t", " \t\n\v\f\r", "\n\v\f\r\x0E!$", "\t(\n( "})
+        for (size_t times : {1, 2, 30, 100}) {
+            const std::string run = support::repeat(unit, times) + "x";
+            const char *r = run.c_str();
+            ASSERT_EQ(_skipspace(r, nullptr), reference::skipspace(r, nullptr)) << name << " " << times;
+            ASSERT_EQ(_skipspace(r, "\r\n"), reference::skipspace(r, "\r\n")) << name << " " << times;
+            ASSERT_EQ(strspace(r), reference::strspace(r)) << name << " " << times;
+            std::string got = "x" + run.substr(0, run.size() - 1), want = got;
+            ASSERT_EQ(chopspace(&got[0]) - got.c_str(), reference::chopspace(&want[0]) - want.c_str()) << name;
+            ASSERT_STREQ(got.c_str(), want.c_str()) << name << " " << times;
+        }
+}
+
+// The shapes above by name, short and as they are found far into a string.
+TEST(Skipspace, ClassesBesideTheCSixAreNotTakenForThem) {
+    struct {
+        const char *locale, *s;
+        long want;
+    } cases[] = {
+        {support::shifted_space, "\t \t", 0},
+        {support::shifted_space, "\n\v\f\r\x0E!$\t", 7},
+        {support::paren_space, " ( ", 0},
+        {support::paren_space, "\t(\n( ", 4},
+    };
+    for (const auto &t : cases) {
+        support::LocaleScope scope(t.locale);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t times : {1, 50}) {
+            const std::string s = support::repeat(t.s, times);
+            const long want = t.want < static_cast<long>(strlen(t.s)) ? t.want : static_cast<long>(s.size());
+            EXPECT_EQ(offset(s.c_str(), _skipspace(s.c_str(), nullptr)), want) << t.locale << " '" << t.s << "' x" << times;
+        }
     }
 }
 
