@@ -10,6 +10,7 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
+#include "support/decoys.hpp"
 #include "support/every_locale.hpp"
 #include "support/locales.hpp"
 #include "support/offset.hpp"
@@ -169,10 +170,12 @@ TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
             ASSERT_EQ(stristrn(one, nd, 3) != nullptr, equal) << name << " " << c << " " << d;
 
             // The needle's end against c: they agree where c lowers as the
-            // terminator does, and the comparison ends there.
+            // terminator does, and the comparison ends there, before the
+            // junk that follows the needle here.
             const char then[3] = {static_cast<char>(d), static_cast<char>(c), '\0'};
+            const char ended[3] = {static_cast<char>(d), '\0', 'J'};
             for (size_t n : {2, 3})
-                ASSERT_EQ(offset(then, stristrn(then, nd, n)), offset(then, reference::stristrn(then, nd, n)))
+                ASSERT_EQ(offset(then, stristrn(then, ended, n)), offset(then, reference::stristrn(then, ended, n)))
                     << name << " " << c << " " << d << " n " << n;
 
             h[70] = static_cast<char>(c);
@@ -202,7 +205,8 @@ TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
             ASSERT_EQ(offset(h, stristrn(h, first, 2)), first_equal ? 70 : -1) << name << " " << c << " " << d;
             h[70] = '#';
             h[71] = static_cast<char>(c);
-            ASSERT_EQ(offset(h, stristrn(h, "#", 2)), offset(h, reference::stristrn(h, "#", 2)))
+            const char hash[3] = {'#', '\0', 'J'};
+            ASSERT_EQ(offset(h, stristrn(h, hash, 2)), offset(h, reference::stristrn(h, hash, 2)))
                 << name << " " << c << " " << d;
             // Where a table lowers d as it lowers the terminator, "#d"
             // is also found at the last '#', as the text's end.
@@ -471,6 +475,37 @@ TEST_P(StristrnInLocale, TheLinearScanAsksEachPlaceForTheNeedlesCapital) {
         }
     if (pairs == 0)
         GTEST_SKIP() << "no byte here folds as another does but has another capital";
+}
+
+// Both branches of the linear scan after a spent budget: needles that
+// repeat with a period and needles whose repetition ends in another byte,
+// decoys that the scan finds and its caller turns down, then windows at
+// the period with one byte broken, at each offset.
+TEST_P(StristrnInLocale, TheLinearScanForgetsWhatADecoyMatched) {
+    const char *const name = locale();
+    std::string firsts;
+    for (int y = 1; y < 256 && firsts.empty(); ++y)
+        if (support::other_capital(static_cast<char>(y)))
+            firsts += static_cast<char>(y);
+    if (firsts.empty())
+        GTEST_SKIP() << "no byte here lowers as another does but has another capital";
+    support::GuardedPage page, needle_page;
+    std::string needle, hay;
+    for (const char y : firsts)
+        for (size_t m : {40, 100})
+            for (size_t p : {1, 2, 5})
+                for (const bool periodic : {true, false})
+                    for (unsigned decoys : {1u, 2u})
+                        for (size_t broken = 1; broken <= m + 2 * p; ++broken) {
+                            const support::DecoyShape shape{y, support::other_capital(y), p, m, periodic, decoys, broken};
+                            support::build_decoys(shape, needle, hay);
+                            const char *h = page.place(hay.c_str()), *nd = needle_page.place(needle.c_str());
+                            for (size_t n : {m, m + 1})
+                                ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
+                                    << name << " first " << static_cast<int>(static_cast<unsigned char>(y)) << " m " << m
+                                    << " period " << p << (periodic ? "" : " broken at the end") << " decoys "
+                                    << decoys << " break " << broken << " n " << n;
+                        }
 }
 
 // The linear scan offers every place where the folded needle occurs, in
