@@ -483,29 +483,32 @@ TEST_P(StristrnInLocale, TheLinearScanAsksEachPlaceForTheNeedlesCapital) {
 // the period with one byte broken, at each offset.
 TEST_P(StristrnInLocale, TheLinearScanForgetsWhatADecoyMatched) {
     const char *const name = locale();
-    std::string firsts;
-    for (int y = 1; y < 256 && firsts.empty(); ++y)
-        if (support::other_capital(static_cast<char>(y)))
-            firsts += static_cast<char>(y);
-    if (firsts.empty())
+    char y = '\0', decoy = '\0';
+    for (int b = 1; b < 256 && !decoy; ++b)
+        decoy = support::other_capital(y = static_cast<char>(b));
+    if (!decoy)
         GTEST_SKIP() << "no byte here lowers as another does but has another capital";
+    // Fewer shapes under valgrind, which takes a minute for all of them.
+    const bool quick = support::under_valgrind();
+    std::vector<support::DecoyShape> shapes;
+    for (size_t m : {40, 100})
+        for (size_t p : {1, 2, 5})
+            for (const bool periodic : {true, false})
+                for (unsigned decoys : {1u, 2u})
+                    for (size_t broken = 1; broken <= m + 2 * p; ++broken)
+                        if (!quick || (m == 40 && p < 5))
+                            shapes.push_back({y, decoy, p, m, periodic, decoys, broken});
     support::GuardedPage page, needle_page;
     std::string needle, hay;
-    for (const char y : firsts)
-        for (size_t m : {40, 100})
-            for (size_t p : {1, 2, 5})
-                for (const bool periodic : {true, false})
-                    for (unsigned decoys : {1u, 2u})
-                        for (size_t broken = 1; broken <= m + 2 * p; ++broken) {
-                            const support::DecoyShape shape{y, support::other_capital(y), p, m, periodic, decoys, broken};
-                            support::build_decoys(shape, needle, hay);
-                            const char *h = page.place(hay.c_str()), *nd = needle_page.place(needle.c_str());
-                            for (size_t n : {m, m + 1})
-                                ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
-                                    << name << " first " << static_cast<int>(static_cast<unsigned char>(y)) << " m " << m
-                                    << " period " << p << (periodic ? "" : " broken at the end") << " decoys "
-                                    << decoys << " break " << broken << " n " << n;
-                        }
+    for (const support::DecoyShape &shape : shapes) {
+        support::build_decoys(shape, needle, hay);
+        const char *h = page.place(hay.c_str()), *nd = needle_page.place(needle.c_str());
+        for (size_t n : {needle.size(), needle.size() + 1})
+            ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
+                << name << " first " << static_cast<int>(static_cast<unsigned char>(y)) << " m " << shape.length
+                << " period " << shape.period << (shape.periodic ? "" : " broken at the end") << " decoys "
+                << shape.decoys << " break " << shape.broken << " n " << n;
+    }
 }
 
 // The linear scan offers every place where the folded needle occurs, in
