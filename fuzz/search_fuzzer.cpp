@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // strichr and stristrn against plain loops, strings ending at an
-// inaccessible page.
+// inaccessible page; some of them shaped against the linear scan.
 #include <stdint.h>
 #include <string.h>
 
@@ -9,6 +9,7 @@
 
 #include <tovan.h>
 
+#include "support/decoys.hpp"
 #include "support/guard.hpp"
 #include "support/reference.hpp"
 #include "fuzz.hpp"
@@ -41,6 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             needle += unit.substr(0, 1 + (repeat >> 5));  // often unlike the rest
             needle.resize(std::min<size_t>(needle.size(), 1000));
         }
+    }
+
+    if ((repeat & 3) == 2 && !needle.empty() && hay.size() >= 3) {
+        // Against the linear scan: a spent budget, decoys, then windows at
+        // the needle's period with one byte broken (support/decoys.hpp).
+        const char other = support::other_capital(needle[0]);
+        const size_t period = 1 + (repeat >> 2) % 8;
+        const size_t length = 8 * period + static_cast<unsigned char>(hay[0]) % 120;
+        const unsigned shape = static_cast<unsigned char>(hay[2]);
+        const support::DecoyShape decoys{needle[0], other ? other : needle[0], period, length, (shape & 1) == 0,
+                                         1 + (shape >> 1 & 1), 1 + static_cast<unsigned char>(hay[1]) % (length + 2 * period)};
+        support::build_decoys(decoys, needle, hay);
     }
 
     const char *h = hay_page.place(hay.c_str());

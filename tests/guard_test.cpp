@@ -19,6 +19,7 @@
 #include "support/guard.hpp"
 #include "support/append.hpp"
 #include "support/library.hpp"
+#include "support/every_locale.hpp"
 #include "support/locales.hpp"
 #include "support/reference.hpp"
 
@@ -26,6 +27,9 @@
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 
 namespace {
+
+// Each test of these once per test locale.
+class GuardInLocale : public support::EveryLocale {};
 
 constexpr size_t max_pad = 64;
 const size_t lengths[] = {0, 1, 2, 3, 7, 15, 16, 17, 31, 63, 64, 65, 66, 100, 127, 128, 129, 200, 333};
@@ -40,22 +44,19 @@ std::string text_of(size_t len) {
     return s;
 }
 
-TEST(Guard, Search) {
+TEST_P(GuardInLocale, Search) {
     support::GuardedPage a, b;
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (size_t len : lengths)
-            for (size_t pad = 0; pad <= max_pad; ++pad) {
-                const std::string s = text_of(len);
-                const char *h = a.place(s.c_str(), pad);
-                ASSERT_EQ(strichr(h, 'q'), reference::strichr(h, 'q')) << name << " " << len << "+" << pad;
-                ASSERT_EQ(strichr(h, 'z'), nullptr);
-                const char *needle = b.place("aQ", pad);
-                ASSERT_EQ(stristrn(h, needle, 3), reference::stristrn(h, needle, 3)) << name << " " << len << "+" << pad;
-                ASSERT_EQ(stristrn(h, needle, 2), reference::stristrn(h, needle, 2)) << name << " " << len << "+" << pad;
-            }
-    }
+    const char *const name = locale();
+    for (size_t len : lengths)
+        for (size_t pad = 0; pad <= max_pad; ++pad) {
+            const std::string s = text_of(len);
+            const char *h = a.place(s.c_str(), pad);
+            ASSERT_EQ(strichr(h, 'q'), reference::strichr(h, 'q')) << name << " " << len << "+" << pad;
+            ASSERT_EQ(strichr(h, 'z'), nullptr);
+            const char *needle = b.place("aQ", pad);
+            ASSERT_EQ(stristrn(h, needle, 3), reference::stristrn(h, needle, 3)) << name << " " << len << "+" << pad;
+            ASSERT_EQ(stristrn(h, needle, 2), reference::stristrn(h, needle, 2)) << name << " " << len << "+" << pad;
+        }
 }
 
 // Strings long enough for the scans that go on in 32-byte blocks, four at a
@@ -89,51 +90,45 @@ TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
     }
 }
 
-TEST(Guard, Match) {
+TEST_P(GuardInLocale, Match) {
     support::GuardedPage a, b;
     const char *const patterns[] = {"*", "a*q", "*a q", "?*?", "a?a*", "*a*a*a*a*Q", "a a*"};
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (size_t len : lengths)
-            for (size_t pad = 0; pad <= max_pad; ++pad)
-                for (const char *pat : patterns) {
-                    const std::string s = text_of(len);
-                    const char *t = a.place(s.c_str(), pad);
-                    const int want = reference::stripat_r(s.c_str(), pat, strlen(pat), 1);
-                    ASSERT_EQ(stripat(t, b.place(pat, pad)), want) << name << " " << len << "+" << pad << " " << pat;
-                    // Unterminated: the pattern's last byte is the last readable one.
-                    const char *p = b.place_bytes(pat, strlen(pat), pad);
-                    ASSERT_EQ(stripatn(t, p, strlen(pat)), want) << name << " " << len << "+" << pad << " " << pat;
-                }
-    }
+    const char *const name = locale();
+    for (size_t len : lengths)
+        for (size_t pad = 0; pad <= max_pad; ++pad)
+            for (const char *pat : patterns) {
+                const std::string s = text_of(len);
+                const char *t = a.place(s.c_str(), pad);
+                const int want = reference::stripat_r(s.c_str(), pat, strlen(pat), 1);
+                ASSERT_EQ(stripat(t, b.place(pat, pad)), want) << name << " " << len << "+" << pad << " " << pat;
+                // Unterminated: the pattern's last byte is the last readable one.
+                const char *p = b.place_bytes(pat, strlen(pat), pad);
+                ASSERT_EQ(stripatn(t, p, strlen(pat)), want) << name << " " << len << "+" << pad << " " << pat;
+            }
 }
 
-TEST(Guard, Whitespace) {
+TEST_P(GuardInLocale, Whitespace) {
     support::GuardedPage a, b;
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (size_t len : lengths)
-            for (size_t pad = 0; pad <= max_pad; ++pad) {
-                std::string blanks(len, ' ');
-                for (size_t i = 0; i < len; i += 5)
-                    blanks[i] = '\t';
-                const char *s = a.place(blanks.c_str(), pad);
-                // Not every test locale calls the tab whitespace.
-                const char *end = reference::skipspace(s, nullptr);
-                ASSERT_EQ(_skipspace(s, nullptr), end) << name << " " << len << "+" << pad;
-                ASSERT_EQ(_skipspace(s, b.place("\n", pad)), end) << name << " " << len << "+" << pad;
-                ASSERT_EQ(strspace(a.place(std::string(len, 'w').c_str(), pad)), nullptr);
-                char *line = a.place(blanks.c_str(), pad);
-                std::string trimmed = blanks;
-                char *want = reference::chopspace(&trimmed[0]);
-                ASSERT_EQ(chopspace(line) - line, want - trimmed.c_str()) << name << " " << len << "+" << pad;
-                ASSERT_STREQ(line, trimmed.c_str()) << name << " " << len << "+" << pad;
-                const std::string word = text_of(len);
-                ASSERT_EQ(strspace(a.place(word.c_str(), pad)), reference::strspace(a.place(word.c_str(), pad)));
-            }
-    }
+    const char *const name = locale();
+    for (size_t len : lengths)
+        for (size_t pad = 0; pad <= max_pad; ++pad) {
+            std::string blanks(len, ' ');
+            for (size_t i = 0; i < len; i += 5)
+                blanks[i] = '\t';
+            const char *s = a.place(blanks.c_str(), pad);
+            // Not every test locale calls the tab whitespace.
+            const char *end = reference::skipspace(s, nullptr);
+            ASSERT_EQ(_skipspace(s, nullptr), end) << name << " " << len << "+" << pad;
+            ASSERT_EQ(_skipspace(s, b.place("\n", pad)), end) << name << " " << len << "+" << pad;
+            ASSERT_EQ(strspace(a.place(std::string(len, 'w').c_str(), pad)), nullptr);
+            char *line = a.place(blanks.c_str(), pad);
+            std::string trimmed = blanks;
+            char *want = reference::chopspace(&trimmed[0]);
+            ASSERT_EQ(chopspace(line) - line, want - trimmed.c_str()) << name << " " << len << "+" << pad;
+            ASSERT_STREQ(line, trimmed.c_str()) << name << " " << len << "+" << pad;
+            const std::string word = text_of(len);
+            ASSERT_EQ(strspace(a.place(word.c_str(), pad)), reference::strspace(a.place(word.c_str(), pad)));
+        }
 }
 
 // Tables that map the terminator, from the hand-written test locales.  Each
@@ -200,12 +195,53 @@ TEST(Guard, TablesThatMapTheTerminatorEndEveryScanAtIt) {
     }
 }
 
+// The terminator at each lane of an aligned block, with bytes after it in
+// that block and the next that every scan would take for an answer: no
+// scan may count a lane past the terminator, the first lane of its block
+// included, where the mask of the lanes before it is empty.  The string
+// starts on a 64-byte boundary and is long enough for the vector scans;
+// 128 lengths cover each lane of the 16-, 32- and 64-byte blocks twice.
+TEST_P(GuardInLocale, NoScanTakesALaneAfterTheTerminator) {
+    const char *const name = locale();
+    // Answers for every search below: a case pair, a Latin-9 pair that the
+    // scans for a set of bytes take, whitespace of both kinds.
+    static const char after[] = "\xE9" "bqz \t\xC9" "B Qz\n\xE9 b";
+    alignas(64) static char buf[1024];
+    for (size_t len = 256; len < 384; ++len) {
+        for (const char fill : {'x', ' '}) {
+            memset(buf, fill, len);
+            buf[len] = '\0';
+            for (size_t i = len + 1; i < sizeof buf - 1; ++i)
+                buf[i] = after[(i - len - 1) % (sizeof after - 1)];
+            buf[sizeof buf - 1] = '\0';
+            const char *s = buf;
+            for (const int c : {int{'q'}, int{'B'}, 0xE9, int{' '}})
+                ASSERT_EQ(strichr(s, c), reference::strichr(s, c)) << name << " " << len << " " << fill << c;
+            for (const char *needle : {"\xE9" "b", "qz", "bq", "z \t", "\xE9" "bqz \t", " Q"})
+                for (size_t n : {size_t{2}, strlen(needle), strlen(needle) + 1})
+                    ASSERT_EQ(stristrn(s, needle, n), reference::stristrn(s, needle, n))
+                        << name << " " << len << " '" << fill << "' " << needle << " " << n;
+            ASSERT_EQ(strspace(s), reference::strspace(s)) << name << " " << len << " '" << fill << "'";
+            for (const char *stop : {static_cast<const char *>(nullptr), "\n", "\t\n", "b"})
+                ASSERT_EQ(_skipspace(s, stop), reference::skipspace(s, stop)) << name << " " << len << " '" << fill << "'";
+            for (const char *pat : {"*\xE9" "b*", "*qz", "x*b*", "*q*", " *b", "*\xE9 b"})
+                ASSERT_EQ(stripat(s, pat), reference::stripat_r(s, pat, strlen(pat), 1))
+                    << name << " " << len << " '" << fill << "' " << pat;
+            std::string want(s);
+            const char *kept = reference::chopspace(&want[0]);
+            char *got = chopspace(buf);
+            ASSERT_EQ(got - buf, kept - want.c_str()) << name << " " << len << " '" << fill << "'";
+            ASSERT_STREQ(buf, want.c_str()) << name << " " << len << " '" << fill << "'";
+        }
+    }
+}
+
 // The test builds of the library count the aligned blocks their vector
 // scans read: where a build has vector paths (SSE2, ASIMD), every function
 // with a vector scan takes it on a long string; where it has none, or always
 // takes its plain loops, no call reads a block.  The library as shipped has
 // no counter, and the test has nothing to check there.
-TEST(Guard, LongScansTakeTheVectorPathsWhereTheBuildHasThem) {
+TEST_P(GuardInLocale, LongScansTakeTheVectorPathsWhereTheBuildHasThem) {
     void *lib = dlopen("libtovan.so.1", RTLD_LAZY | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr) << dlerror();
     const auto *paths = static_cast<const int *>(dlsym(lib, "tovan_test_vector_paths"));
@@ -231,19 +267,16 @@ TEST(Guard, LongScansTakeTheVectorPathsWhereTheBuildHasThem) {
         {"_skipspace, stops outside", [&] { _skipspace(a.place(blanks.c_str()), "x"); }},
         {"chopspace", [&] { chopspace(a.place((blanks + "x").c_str())); }},
     };
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (const Case &c : cases) {
-            const unsigned long before = *blocks;
-            c.call();
-            // In the C locale every one of them takes a vector path; in the
-            // others some take the plain loops, by their tables.
-            if (!strcmp(name, "C")) {
-                EXPECT_EQ(*blocks > before, vectors) << c.what;
-            } else if (!vectors) {
-                EXPECT_EQ(*blocks, before) << name << " " << c.what;
-            }
+    const char *const name = locale();
+    for (const Case &c : cases) {
+        const unsigned long before = *blocks;
+        c.call();
+        // In the C locale every one of them takes a vector path; in the
+        // others some take the plain loops, by their tables.
+        if (!strcmp(name, "C")) {
+            EXPECT_EQ(*blocks > before, vectors) << c.what;
+        } else if (!vectors) {
+            EXPECT_EQ(*blocks, before) << name << " " << c.what;
         }
     }
 }
@@ -285,5 +318,7 @@ TEST(Guard, Formatting) {
             free(out);
         }
 }
+
+TOVAN_IN_EVERY_LOCALE(GuardInLocale);
 
 }  // namespace

@@ -13,19 +13,19 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
+#include "support/every_locale.hpp"
 #include "support/locales.hpp"
 #include "support/reference.hpp"
+#include "support/text.hpp"
 
 namespace {
 
+// Each test of these once per test locale.
+class StripatInLocale : public support::EveryLocale {};
+
 using reference::libc_equal;
 
-std::string repeat(const std::string &s, size_t times) {
-    std::string out;
-    for (size_t i = 0; i < times; ++i)
-        out += s;
-    return out;
-}
+using support::repeat;
 
 struct MatchCase {
     const char *text;
@@ -257,40 +257,37 @@ TEST(Stripat, FollowsTheLocale) {
 // byte fits where toupper() agrees; in a star segment, where toupper() and
 // strncasecmp() both agree, at the end of a short text and after 70 bytes
 // that match nothing, alone and in a two-byte segment.
-TEST(Stripat, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int d = 1; d < 256; ++d) {
-            if (d == '*' || d == '?')
-                continue;
-            const char dc = static_cast<char>(d);
-            const char head[2] = {dc, '\0'}, last[3] = {'*', dc, '\0'}, middle[4] = {'*', dc, '*', '\0'};
-            const char first[5] = {'*', dc, '#', '*', '\0'}, second[5] = {'*', '#', dc, '*', '\0'};
-            const char filler = toupper(d) == toupper('.') ? ',' : '.';
-            char t[80];
-            memset(t, filler, 70);
-            for (int c = 1; c < 256; ++c) {
-                const char cc = static_cast<char>(c);
-                const char one[2] = {cc, '\0'};
-                const bool capital = toupper(c) == toupper(d);
-                const bool equal = capital && libc_equal(one, head, 1);
-                // A whitespace byte in the head fits any whitespace.
-                ASSERT_EQ(stripat(one, head) == 0, isspace(d) ? isspace(c) != 0 : capital)
-                    << name << " " << c << " " << d;
-                ASSERT_EQ(stripat(one, last) == 0, equal) << name << " " << c << " " << d;
-                t[70] = cc;
-                t[71] = '\0';
-                ASSERT_EQ(stripat(t, middle) == 0, equal) << name << " " << c << " " << d;
-                ASSERT_EQ(stripatn(t, middle, 2) == 0, equal) << name << " " << c << " " << d;
-                t[71] = '#';
-                t[72] = '\0';
-                ASSERT_EQ(stripat(t, first) == 0, capital && libc_equal(t + 70, first + 1, 2))
-                    << name << " " << c << " " << d;
-                t[70] = '#';
-                t[71] = cc;
-                ASSERT_EQ(stripat(t, second) == 0, libc_equal(t + 70, second + 1, 2)) << name << " " << c << " " << d;
-            }
+TEST_P(StripatInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
+    const char *const name = locale();
+    for (int d = 1; d < 256; ++d) {
+        if (d == '*' || d == '?')
+            continue;
+        const char dc = static_cast<char>(d);
+        const char head[2] = {dc, '\0'}, last[3] = {'*', dc, '\0'}, middle[4] = {'*', dc, '*', '\0'};
+        const char first[5] = {'*', dc, '#', '*', '\0'}, second[5] = {'*', '#', dc, '*', '\0'};
+        const char filler = toupper(d) == toupper('.') ? ',' : '.';
+        char t[80];
+        memset(t, filler, 70);
+        for (int c = 1; c < 256; ++c) {
+            const char cc = static_cast<char>(c);
+            const char one[2] = {cc, '\0'};
+            const bool capital = toupper(c) == toupper(d);
+            const bool equal = capital && libc_equal(one, head, 1);
+            // A whitespace byte in the head fits any whitespace.
+            ASSERT_EQ(stripat(one, head) == 0, isspace(d) ? isspace(c) != 0 : capital)
+                << name << " " << c << " " << d;
+            ASSERT_EQ(stripat(one, last) == 0, equal) << name << " " << c << " " << d;
+            t[70] = cc;
+            t[71] = '\0';
+            ASSERT_EQ(stripat(t, middle) == 0, equal) << name << " " << c << " " << d;
+            ASSERT_EQ(stripatn(t, middle, 2) == 0, equal) << name << " " << c << " " << d;
+            t[71] = '#';
+            t[72] = '\0';
+            ASSERT_EQ(stripat(t, first) == 0, capital && libc_equal(t + 70, first + 1, 2))
+                << name << " " << c << " " << d;
+            t[70] = '#';
+            t[71] = cc;
+            ASSERT_EQ(stripat(t, second) == 0, libc_equal(t + 70, second + 1, 2)) << name << " " << c << " " << d;
         }
     }
 }
@@ -298,7 +295,7 @@ TEST(Stripat, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
 // Random small texts and patterns over case pairs, a high byte, whitespace
 // and both wildcards, with random bounds: the library against the literal
 // matcher.
-TEST(Stripat, AgreesWithTheLiteralMatcher) {
+TEST_P(StripatInLocale, AgreesWithTheLiteralMatcher) {
     static const char alphabet[] = "aAbB \t*?*?\xE9\xC9\xF2\xF3\xD3\xA9\xB9iIqQ\xD0" "c\xE0\xA0";
     std::mt19937 rng(20261222);
     auto pick = [&](size_t max) {
@@ -307,27 +304,24 @@ TEST(Stripat, AgreesWithTheLiteralMatcher) {
             c = alphabet[std::uniform_int_distribution<size_t>(0, sizeof alphabet - 2)(rng)];
         return s;
     };
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int i = 0; i < 200000; ++i) {
-            std::string text = pick(10);
-            for (char &c : text)
-                if (c == '*' || c == '?')
-                    c = 'a';  // wildcards in the text are plain bytes; keep them rare
-            if (i % 7 == 0)
-                text += alphabet[i % 4];
-            const std::string pattern = pick(8);
-            const int want = reference::stripat_r(text.c_str(), pattern.c_str(), pattern.size(), 1);
-            ASSERT_EQ(stripat(text.c_str(), pattern.c_str()), want)
-                << name << " text '" << text << "' pattern '" << pattern << "'";
-            const size_t bound = i % 10 == 0
-                                     ? SIZE_MAX
-                                     : std::uniform_int_distribution<size_t>(0, pattern.size() + 1)(rng);
-            ASSERT_EQ(stripatn(text.c_str(), pattern.c_str(), bound),
-                      reference::stripat_r(text.c_str(), pattern.c_str(), bound, 1))
-                << name << " text '" << text << "' pattern '" << pattern << "' bound " << bound;
-        }
+    const char *const name = locale();
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = pick(10);
+        for (char &c : text)
+            if (c == '*' || c == '?')
+                c = 'a';  // wildcards in the text are plain bytes; keep them rare
+        if (i % 7 == 0)
+            text += alphabet[i % 4];
+        const std::string pattern = pick(8);
+        const int want = reference::stripat_r(text.c_str(), pattern.c_str(), pattern.size(), 1);
+        ASSERT_EQ(stripat(text.c_str(), pattern.c_str()), want)
+            << name << " text '" << text << "' pattern '" << pattern << "'";
+        const size_t bound = i % 10 == 0
+                                 ? SIZE_MAX
+                                 : std::uniform_int_distribution<size_t>(0, pattern.size() + 1)(rng);
+        ASSERT_EQ(stripatn(text.c_str(), pattern.c_str(), bound),
+                  reference::stripat_r(text.c_str(), pattern.c_str(), bound, 1))
+            << name << " text '" << text << "' pattern '" << pattern << "' bound " << bound;
     }
 }
 
@@ -335,29 +329,26 @@ TEST(Stripat, AgreesWithTheLiteralMatcher) {
 // a candidate scan (runs of one byte, a unit repeated and broken): the
 // segment's search hands over to the linear scan there, and must still
 // give the matcher every answer the literal one gives.
-TEST(Stripat, LongSegmentsInTextBuiltAgainstTheCandidateScan) {
+TEST_P(StripatInLocale, LongSegmentsInTextBuiltAgainstTheCandidateScan) {
     static const char bytes[] = "aAbB x\xE9\xC9\xF2\xF3";
     std::mt19937 rng(1818);
     const int trials = support::under_valgrind() ? 3 : 40;
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int trial = 0; trial < trials; ++trial) {
-            std::string unit(1 + rng() % 3, ' ');
-            for (char &c : unit)
-                c = bytes[rng() % (sizeof bytes - 1)];
-            const std::string near = repeat(unit, 1 + rng() % 80);
-            std::string text = repeat(near + bytes[rng() % (sizeof bytes - 1)], 1 + (1000 + rng() % 2000) / (near.size() + 1));
-            if (trial % 2)
-                text += near + unit;
-            std::string segment = near + unit;
-            if (trial % 3 == 0)
-                segment.back() = bytes[rng() % (sizeof bytes - 1)];
-            for (const std::string &pattern : {"*" + segment + "*", "*" + segment, "?*" + segment + "*?"}) {
-                EXPECT_EQ(stripat(text.c_str(), pattern.c_str()),
-                          reference::stripat_r(text.c_str(), pattern.c_str(), pattern.size(), 1))
-                    << name << " trial " << trial << " pattern '" << pattern << "'";
-            }
+    const char *const name = locale();
+    for (int trial = 0; trial < trials; ++trial) {
+        std::string unit(1 + rng() % 3, ' ');
+        for (char &c : unit)
+            c = bytes[rng() % (sizeof bytes - 1)];
+        const std::string near = repeat(unit, 1 + rng() % 80);
+        std::string text = repeat(near + bytes[rng() % (sizeof bytes - 1)], 1 + (1000 + rng() % 2000) / (near.size() + 1));
+        if (trial % 2)
+            text += near + unit;
+        std::string segment = near + unit;
+        if (trial % 3 == 0)
+            segment.back() = bytes[rng() % (sizeof bytes - 1)];
+        for (const std::string &pattern : {"*" + segment + "*", "*" + segment, "?*" + segment + "*?"}) {
+            EXPECT_EQ(stripat(text.c_str(), pattern.c_str()),
+                      reference::stripat_r(text.c_str(), pattern.c_str(), pattern.size(), 1))
+                << name << " trial " << trial << " pattern '" << pattern << "'";
         }
     }
 }
@@ -403,5 +394,7 @@ TEST(Stripat, RunsAtTheDepthLimitOnASmallStack) {
     pthread_attr_destroy(&attr);
     EXPECT_EQ(ok, 1);
 }
+
+TOVAN_IN_EVERY_LOCALE(StripatInLocale);
 
 }  // namespace

@@ -10,23 +10,24 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
+#include "support/decoys.hpp"
+#include "support/every_locale.hpp"
 #include "support/locales.hpp"
 #include "support/offset.hpp"
 #include "support/reference.hpp"
+#include "support/text.hpp"
 // The linear scan on its own, against every occurrence a plain loop sees.
 #include "../src/two_way.hpp"
 
 namespace {
 
+// Each test of these once per test locale.
+class SearchInLocale : public support::EveryLocale {};
+class StristrnInLocale : public support::EveryLocale {};
+
 using reference::libc_equal;
 using support::offset;
-
-std::string repeat_of(const std::string &s, size_t times) {
-    std::string out;
-    for (size_t i = 0; i < times; ++i)
-        out += s;
-    return out;
-}
+using support::repeat;
 
 struct CharCase {
     const char *locale;
@@ -146,48 +147,72 @@ TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
 // Every pair of bytes in every locale: strichr matches where toupper()
 // agrees; a needle is found where the capitals of its first byte agree (the
 // candidate search) and strncasecmp() agrees (the comparison).  Each pair in
-// a one-byte string and after 70 bytes that match nothing, past the plain
-// head; and at either end of a two-byte needle there, where the candidates
-// are filtered on two bytes.
-TEST(Search, AgreesWithTheCLibraryOnEveryBytePairInEveryLocale) {
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int d = 1; d < 256; ++d) {
-            const char nd[2] = {static_cast<char>(d), '\0'};
-            const char first[3] = {static_cast<char>(d), '#', '\0'}, second[3] = {'#', static_cast<char>(d), '\0'};
-            // Filler that is no candidate for d, nor for '#'.
-            const char filler = toupper(d) == toupper('.') ? ',' : '.';
-            char h[80];
-            memset(h, filler, 70);
-            for (int c = 1; c < 256; ++c) {
-                const bool capital = toupper(c) == toupper(d);
-                const char one[2] = {static_cast<char>(c), '\0'};
-                const bool equal = capital && libc_equal(one, nd, 1);
-                ASSERT_EQ(strichr(one, d) != nullptr, capital) << name << " " << c << " " << d;
-                ASSERT_EQ(stristrn(one, nd, 0) != nullptr, capital) << name << " " << c << " " << d;
-                ASSERT_EQ(stristrn(one, nd, 1) != nullptr, equal) << name << " " << c << " " << d;
-                // n past the needle: both terminators are compared too.
-                ASSERT_EQ(stristrn(one, nd, 3) != nullptr, equal) << name << " " << c << " " << d;
+// a one-byte string, after 70 bytes that match nothing, past the plain
+// head, and 3 and 400 bytes into a string of some hundred; and at either end
+// of a two-byte needle, where the candidates are filtered on two bytes.
+TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
+    const char *const name = locale();
+    for (int d = 1; d < 256; ++d) {
+        const char nd[2] = {static_cast<char>(d), '\0'};
+        const char first[3] = {static_cast<char>(d), '#', '\0'}, second[3] = {'#', static_cast<char>(d), '\0'};
+        // Filler that is no candidate for d, nor for '#'.
+        const char filler = toupper(d) == toupper('.') ? ',' : '.';
+        char h[80];
+        memset(h, filler, 70);
+        std::string near(73, filler), far(470, filler);
+        for (int c = 1; c < 256; ++c) {
+            const bool capital = toupper(c) == toupper(d);
+            const char one[2] = {static_cast<char>(c), '\0'};
+            const bool equal = capital && libc_equal(one, nd, 1);
+            ASSERT_EQ(strichr(one, d) != nullptr, capital) << name << " " << c << " " << d;
+            ASSERT_EQ(stristrn(one, nd, 0) != nullptr, capital) << name << " " << c << " " << d;
+            ASSERT_EQ(stristrn(one, nd, 1) != nullptr, equal) << name << " " << c << " " << d;
+            // n past the needle: both terminators are compared too.
+            ASSERT_EQ(stristrn(one, nd, 3) != nullptr, equal) << name << " " << c << " " << d;
 
-                h[70] = static_cast<char>(c);
-                h[71] = '\0';
-                ASSERT_EQ(offset(h, strichr(h, d)), capital ? 70 : -1) << name << " " << c << " " << d;
-                ASSERT_EQ(offset(h, stristrn(h, nd, 0)), capital ? 70 : -1) << name << " " << c << " " << d;
-                ASSERT_EQ(offset(h, stristrn(h, nd, 1)), equal ? 70 : -1) << name << " " << c << " " << d;
-                ASSERT_EQ(offset(h, stristrn(h, nd, 3)), equal ? 70 : -1) << name << " " << c << " " << d;
+            // The needle's end against c: they agree where c lowers as the
+            // terminator does, and the comparison ends there, before the
+            // junk that follows the needle here.
+            const char then[3] = {static_cast<char>(d), static_cast<char>(c), '\0'};
+            const char ended[3] = {static_cast<char>(d), '\0', 'J'};
+            for (size_t n : {2, 3})
+                ASSERT_EQ(offset(then, stristrn(then, ended, n)), offset(then, reference::stristrn(then, ended, n)))
+                    << name << " " << c << " " << d << " n " << n;
 
-                h[71] = '#';
-                h[72] = '\0';
-                const bool first_equal = capital && libc_equal(h + 70, first, 2);
-                ASSERT_EQ(offset(h, stristrn(h, first, 2)), first_equal ? 70 : -1) << name << " " << c << " " << d;
-                h[70] = '#';
-                h[71] = static_cast<char>(c);
-                // Where a table lowers d as it lowers the terminator, "#d"
-                // is also found at the last '#', as the text's end.
-                ASSERT_EQ(offset(h, stristrn(h, second, 2)), offset(h, reference::stristrn(h, second, 2)))
-                    << name << " " << c << " " << d;
+            h[70] = static_cast<char>(c);
+            h[71] = '\0';
+            ASSERT_EQ(offset(h, strichr(h, d)), capital ? 70 : -1) << name << " " << c << " " << d;
+            ASSERT_EQ(offset(h, stristrn(h, nd, 0)), capital ? 70 : -1) << name << " " << c << " " << d;
+            ASSERT_EQ(offset(h, stristrn(h, nd, 1)), equal ? 70 : -1) << name << " " << c << " " << d;
+            ASSERT_EQ(offset(h, stristrn(h, nd, 3)), equal ? 70 : -1) << name << " " << c << " " << d;
+
+            // Near the start of a long string, where a scan that guessed
+            // the byte's class stops early and must be right; and far into
+            // one, where what the bytes from 0x80 up map to is asked of the
+            // table as a whole.
+            for (std::string *t : {&near, &far}) {
+                const long at = t == &near ? 3 : 400;
+                (*t)[static_cast<size_t>(at)] = static_cast<char>(c);
+                ASSERT_EQ(offset(t->c_str(), strichr(t->c_str(), d)), capital ? at : -1)
+                    << name << " " << c << " " << d << " at " << at;
+                ASSERT_EQ(offset(t->c_str(), stristrn(t->c_str(), nd, 1)), equal ? at : -1)
+                    << name << " " << c << " " << d << " at " << at;
+                (*t)[static_cast<size_t>(at)] = filler;
             }
+
+            h[71] = '#';
+            h[72] = '\0';
+            const bool first_equal = capital && libc_equal(h + 70, first, 2);
+            ASSERT_EQ(offset(h, stristrn(h, first, 2)), first_equal ? 70 : -1) << name << " " << c << " " << d;
+            h[70] = '#';
+            h[71] = static_cast<char>(c);
+            const char hash[3] = {'#', '\0', 'J'};
+            ASSERT_EQ(offset(h, stristrn(h, hash, 2)), offset(h, reference::stristrn(h, hash, 2)))
+                << name << " " << c << " " << d;
+            // Where a table lowers d as it lowers the terminator, "#d"
+            // is also found at the last '#', as the text's end.
+            ASSERT_EQ(offset(h, stristrn(h, second, 2)), offset(h, reference::stristrn(h, second, 2)))
+                << name << " " << c << " " << d;
         }
     }
 }
@@ -262,29 +287,26 @@ TEST(Stristrn, FollowsTheLocale) {
 
 // Random strings of up to a few KiB over case pairs, high bytes (some of
 // them case pairs in Latin-9) and Turkish i's, in every locale.
-TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
+TEST_P(SearchInLocale, LongStringsAgreeWithThePlainLoops) {
     static const char alphabet[] =
         "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.\xF2\xF3\xD3\xA9\xB9qQ\xD0" "cC\xE0\xE3\xE7\xA0@^";
     std::mt19937 rng(1);
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int trial = 0; trial < 3000; ++trial) {
-            const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
-            // Mostly one repeated byte, so that hits are rare and far.
-            std::string s(len, alphabet[rng() % 4]);
-            for (size_t k = rng() % 4; k; --k)
-                if (len)
-                    s[rng() % len] = alphabet[rng() % (sizeof alphabet - 1)];
-            const size_t start = len ? rng() % (len + 1) : 0;  // every alignment
-            const char *h = s.c_str() + start;
-            const int c = static_cast<unsigned char>(alphabet[rng() % (sizeof alphabet - 1)]);
-            ASSERT_EQ(strichr(h, c), reference::strichr(h, c)) << name << " len " << len << " c " << c;
-            const std::string needle = std::string(1, static_cast<char>(c)) + s.substr(rng() % (len + 1), rng() % 4);
-            const size_t n = rng() % (needle.size() + 2);
-            ASSERT_EQ(stristrn(h, needle.c_str(), n), reference::stristrn(h, needle.c_str(), n))
-                << name << " len " << len << " needle '" << needle << "' n " << n;
-        }
+    const char *const name = locale();
+    for (int trial = 0; trial < 3000; ++trial) {
+        const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
+        // Mostly one repeated byte, so that hits are rare and far.
+        std::string s(len, alphabet[rng() % 4]);
+        for (size_t k = rng() % 4; k; --k)
+            if (len)
+                s[rng() % len] = alphabet[rng() % (sizeof alphabet - 1)];
+        const size_t start = len ? rng() % (len + 1) : 0;  // every alignment
+        const char *h = s.c_str() + start;
+        const int c = static_cast<unsigned char>(alphabet[rng() % (sizeof alphabet - 1)]);
+        ASSERT_EQ(strichr(h, c), reference::strichr(h, c)) << name << " len " << len << " c " << c;
+        const std::string needle = std::string(1, static_cast<char>(c)) + s.substr(rng() % (len + 1), rng() % 4);
+        const size_t n = rng() % (needle.size() + 2);
+        ASSERT_EQ(stristrn(h, needle.c_str(), n), reference::stristrn(h, needle.c_str(), n))
+            << name << " len " << len << " needle '" << needle << "' n " << n;
     }
 }
 
@@ -295,24 +317,21 @@ TEST(Search, LongStringsAgreeWithThePlainLoopsInEveryLocale) {
 // byte that began a failed candidate, as the first byte of an occurrence
 // and as the second, hundreds of bytes before the end.  The needle bytes are those with extra members in
 // some test locale.
-TEST(Search, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
+TEST_P(SearchInLocale, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
     static const char heads[] = "aAcCiIqQxXkK";
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int c = 1; c < 256; ++c) {
-                const std::string dots(300, '.');
-                // Not in the terminator's block, where the first byte alone decides.
-                const std::string h = dots + "\xE0\xE0" + dots + "z" + static_cast<char>(c) + "z" + dots;
-                for (const char *e = heads; *e; ++e) {
-                    const std::string second = std::string("z") + *e, first = std::string(1, *e) + "z";
-                    ASSERT_EQ(strichr(h.c_str(), *e), reference::strichr(h.c_str(), *e)) << name << " " << c << *e;
-                    ASSERT_EQ(stristrn(h.c_str(), second.c_str(), 2), reference::stristrn(h.c_str(), second.c_str(), 2))
-                        << name << " " << c << " " << second;
-                    ASSERT_EQ(stristrn(h.c_str(), first.c_str(), 2), reference::stristrn(h.c_str(), first.c_str(), 2))
-                        << name << " " << c << " " << first;
-                }
-        }
+    const char *const name = locale();
+    for (int c = 1; c < 256; ++c) {
+            const std::string dots(300, '.');
+            // Not in the terminator's block, where the first byte alone decides.
+            const std::string h = dots + "\xE0\xE0" + dots + "z" + static_cast<char>(c) + "z" + dots;
+            for (const char *e = heads; *e; ++e) {
+                const std::string second = std::string("z") + *e, first = std::string(1, *e) + "z";
+                ASSERT_EQ(strichr(h.c_str(), *e), reference::strichr(h.c_str(), *e)) << name << " " << c << *e;
+                ASSERT_EQ(stristrn(h.c_str(), second.c_str(), 2), reference::stristrn(h.c_str(), second.c_str(), 2))
+                    << name << " " << c << " " << second;
+                ASSERT_EQ(stristrn(h.c_str(), first.c_str(), 2), reference::stristrn(h.c_str(), first.c_str(), 2))
+                    << name << " " << c << " " << first;
+            }
     }
 }
 
@@ -341,95 +360,92 @@ TEST(Stristrn, FindsOccurrencesAtEveryOffsetOfALongHaystack) {
 // over fewer bytes than it has, all of them, and more; the haystack ends
 // at an inaccessible page.  Long needles over small alphabets are where
 // a linear scan and a candidate scan part if either is wrong.
-TEST(Stristrn, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
+TEST_P(StristrnInLocale, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
     static const char bytes[] = "aAbBcC \n\xE9\xC9iI\xA9\xB9\xDD\xFD\xF2\xF3\xD3Xx@^";
     const int trials = support::under_valgrind() ? 4 : 60;
     std::mt19937 rng(18);
     support::GuardedPage page, needle_page;
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int trial = 0; trial < trials; ++trial) {
-            std::string alphabet;
-            for (unsigned k = 1 + rng() % 3; k; --k)
-                alphabet += bytes[rng() % (sizeof bytes - 1)];
-            auto any = [&] { return alphabet[rng() % alphabet.size()]; };
-            std::string unit;
-            for (unsigned k = 1 + rng() % 5; k; --k)
-                unit += any();
-            if (trial % 5 == 0)
-                unit = std::string(1 + rng() % 40, ' ') + "x";  // indented text
-            // Four shapes: the unit repeated; repeated, then random over
-            // the same bytes (the needle often across the seam); random
-            // throughout, where candidates pass at every few positions; and
-            // the unit repeated r times and broken, over and over, before r +
-            // 1 repetitions (a periodic needle that nearly occurs
-            // everywhere, and occurs last).
-            const int shape = trial % 4;
-            const size_t len = 200 + rng() % 3800;
-            std::string hay;
-            const size_t seam = shape == 0 ? len : shape == 1 ? len / 2 + rng() % (len / 2) : 0;
-            while (hay.size() < seam)
-                hay += unit;
-            hay.resize(seam);
-            while (hay.size() < len)
-                hay += any();
-            if (trial % 4 == 0)
-                hay[rng() % len] = bytes[rng() % (sizeof bytes - 1)];
-            const size_t want = 1 + rng() % (trial % 4 == 1 ? 400 : 60);
-            size_t from = rng() % len;
-            if (trial % 7 == 0)
-                from = len - std::min(want, len);  // the needle ends the haystack
-            else if (shape == 1 && trial % 2)
-                from = seam - std::min(seam, rng() % (want + 1));
-            else if (shape == 2)
-                from = len - std::min(len, 1 + rng() % (2 * want + 100));
-            std::string needle = hay.substr(from, want);
-            if (shape == 3) {
-                const size_t r = 1 + rng() % (trial % 2 ? 1 + len / 2 / unit.size() : 8);
-                std::string near;
-                for (size_t k = 0; k < r; ++k)
-                    near += unit;
-                needle = near + unit;
-                near += bytes[rng() % (sizeof bytes - 1)];
-                hay.clear();
-                while (hay.size() + near.size() + needle.size() <= len)
-                    hay += near;
-                hay += needle;
-                // The needle in the other case, where the tables have one.
-                for (char &c : needle)
-                    if (rng() % 2)
-                        c = static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(static_cast<unsigned char>(c)) : toupper(static_cast<unsigned char>(c)));
-                if (strlen(needle.c_str()) != needle.size())
-                    needle = near + unit;  // a table mapped some byte to the terminator
-            }
-            switch (trial / 3 % 3) {
-            case 0:
-                break;
-            case 1:
-                needle.back() = bytes[rng() % (sizeof bytes - 1)];
-                break;
-            default:
-                needle[rng() % needle.size()] = bytes[rng() % (sizeof bytes - 1)];
-            }
-            // Where the needle was cut, a first byte that compares equal but
-            // has another capital, where the tables have one ('B' for 'c' in
-            // odd_case, 0xA9 for 'i' in Maltese): the folded needle occurs
-            // there, but it is no answer.
-            if (trial % 5 == 4 && shape != 3)
-                for (int c = 1; c < 256; ++c)
-                    if (reference::lower(static_cast<char>(c)) == reference::lower(hay[from]) &&
-                        reference::upper(static_cast<char>(c)) != reference::upper(hay[from])) {
-                        hay[from] = static_cast<char>(c);
-                        break;
-                    }
-            const char *h = page.place(hay.c_str());
-            const char *nd = needle_page.place(needle.c_str());
-            for (size_t n : {needle.size() - 1, needle.size(), needle.size() + 1 + rng() % 4})
-                ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
-                    << name << " trial " << trial << " haystack " << len << " of '" << unit << "' needle '"
-                    << needle << "' n " << n;
+    const char *const name = locale();
+    for (int trial = 0; trial < trials; ++trial) {
+        std::string alphabet;
+        for (unsigned k = 1 + rng() % 3; k; --k)
+            alphabet += bytes[rng() % (sizeof bytes - 1)];
+        auto any = [&] { return alphabet[rng() % alphabet.size()]; };
+        std::string unit;
+        for (unsigned k = 1 + rng() % 5; k; --k)
+            unit += any();
+        if (trial % 5 == 0)
+            unit = std::string(1 + rng() % 40, ' ') + "x";  // indented text
+        // Four shapes: the unit repeated; repeated, then random over
+        // the same bytes (the needle often across the seam); random
+        // throughout, where candidates pass at every few positions; and
+        // the unit repeated r times and broken, over and over, before r +
+        // 1 repetitions (a periodic needle that nearly occurs
+        // everywhere, and occurs last).
+        const int shape = trial % 4;
+        const size_t len = 200 + rng() % 3800;
+        std::string hay;
+        const size_t seam = shape == 0 ? len : shape == 1 ? len / 2 + rng() % (len / 2) : 0;
+        while (hay.size() < seam)
+            hay += unit;
+        hay.resize(seam);
+        while (hay.size() < len)
+            hay += any();
+        if (trial % 4 == 0)
+            hay[rng() % len] = bytes[rng() % (sizeof bytes - 1)];
+        const size_t want = 1 + rng() % (trial % 4 == 1 ? 400 : 60);
+        size_t from = rng() % len;
+        if (trial % 7 == 0)
+            from = len - std::min(want, len);  // the needle ends the haystack
+        else if (shape == 1 && trial % 2)
+            from = seam - std::min(seam, rng() % (want + 1));
+        else if (shape == 2)
+            from = len - std::min(len, 1 + rng() % (2 * want + 100));
+        std::string needle = hay.substr(from, want);
+        if (shape == 3) {
+            const size_t r = 1 + rng() % (trial % 2 ? 1 + len / 2 / unit.size() : 8);
+            std::string near;
+            for (size_t k = 0; k < r; ++k)
+                near += unit;
+            needle = near + unit;
+            near += bytes[rng() % (sizeof bytes - 1)];
+            hay.clear();
+            while (hay.size() + near.size() + needle.size() <= len)
+                hay += near;
+            hay += needle;
+            // The needle in the other case, where the tables have one.
+            for (char &c : needle)
+                if (rng() % 2)
+                    c = static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(static_cast<unsigned char>(c)) : toupper(static_cast<unsigned char>(c)));
+            if (strlen(needle.c_str()) != needle.size())
+                needle = near + unit;  // a table mapped some byte to the terminator
         }
+        switch (trial / 3 % 3) {
+        case 0:
+            break;
+        case 1:
+            needle.back() = bytes[rng() % (sizeof bytes - 1)];
+            break;
+        default:
+            needle[rng() % needle.size()] = bytes[rng() % (sizeof bytes - 1)];
+        }
+        // Where the needle was cut, a first byte that compares equal but
+        // has another capital, where the tables have one ('B' for 'c' in
+        // odd_case, 0xA9 for 'i' in Maltese): the folded needle occurs
+        // there, but it is no answer.
+        if (trial % 5 == 4 && shape != 3)
+            for (int c = 1; c < 256; ++c)
+                if (reference::lower(static_cast<char>(c)) == reference::lower(hay[from]) &&
+                    reference::upper(static_cast<char>(c)) != reference::upper(hay[from])) {
+                    hay[from] = static_cast<char>(c);
+                    break;
+                }
+        const char *h = page.place(hay.c_str());
+        const char *nd = needle_page.place(needle.c_str());
+        for (size_t n : {needle.size() - 1, needle.size(), needle.size() + 1 + rng() % 4})
+            ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
+                << name << " trial " << trial << " haystack " << len << " of '" << unit << "' needle '"
+                << needle << "' n " << n;
     }
 }
 
@@ -438,34 +454,66 @@ TEST(Stristrn, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop) {
 // ASCII extras) begins no answer, after the candidates have cost enough
 // for the linear scan to take over: it must ask each place it finds for
 // the capital, as the candidate scan asks each candidate.
-TEST(Stristrn, TheLinearScanAsksEachPlaceForTheNeedlesCapital) {
+TEST_P(StristrnInLocale, TheLinearScanAsksEachPlaceForTheNeedlesCapital) {
     int pairs = 0;
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int x = 1; x < 256; ++x)
-            for (int y = 1; y < 256; ++y) {
-                const char cx = static_cast<char>(x), cy = static_cast<char>(y);
-                if (reference::lower(cx) != reference::lower(cy) || reference::upper(cx) == reference::upper(cy))
-                    continue;
-                // Candidates two bytes apart that agree for 40 bytes: the
-                // budget is soon spent.
-                const char u = reference::lower('u') == reference::lower(cx) ? 'w' : 'u';
-                const std::string xu = std::string(1, cx) + u, needle = repeat_of(xu, 20) + '#';
-                const std::string wrong = repeat_of(xu, 1500) + cy + u + repeat_of(xu, 19) + '#';
-                const std::string right = wrong + needle;
-                for (size_t n : {needle.size(), needle.size() + 1}) {
-                    ASSERT_EQ(offset(right.c_str(), stristrn(right.c_str(), needle.c_str(), n)),
-                              offset(right.c_str(), reference::stristrn(right.c_str(), needle.c_str(), n)))
-                        << name << " " << x << " " << y << " n " << n;
-                    ASSERT_EQ(offset(wrong.c_str(), stristrn(wrong.c_str(), needle.c_str(), n)),
-                              offset(wrong.c_str(), reference::stristrn(wrong.c_str(), needle.c_str(), n)))
-                        << name << " " << x << " " << y << " n " << n;
-                }
-                ++pairs;
+    const char *const name = locale();
+    for (int x = 1; x < 256; ++x)
+        for (int y = 1; y < 256; ++y) {
+            const char cx = static_cast<char>(x), cy = static_cast<char>(y);
+            if (reference::lower(cx) != reference::lower(cy) || reference::upper(cx) == reference::upper(cy))
+                continue;
+            // Candidates two bytes apart that agree for 40 bytes: the
+            // budget is soon spent.
+            const char u = reference::lower('u') == reference::lower(cx) ? 'w' : 'u';
+            const std::string xu = std::string(1, cx) + u, needle = repeat(xu, 20) + '#';
+            const std::string wrong = repeat(xu, 1500) + cy + u + repeat(xu, 19) + '#';
+            const std::string right = wrong + needle;
+            for (size_t n : {needle.size(), needle.size() + 1}) {
+                ASSERT_EQ(offset(right.c_str(), stristrn(right.c_str(), needle.c_str(), n)),
+                          offset(right.c_str(), reference::stristrn(right.c_str(), needle.c_str(), n)))
+                    << name << " " << x << " " << y << " n " << n;
+                ASSERT_EQ(offset(wrong.c_str(), stristrn(wrong.c_str(), needle.c_str(), n)),
+                          offset(wrong.c_str(), reference::stristrn(wrong.c_str(), needle.c_str(), n)))
+                    << name << " " << x << " " << y << " n " << n;
             }
+            ++pairs;
+        }
+    if (pairs == 0)
+        GTEST_SKIP() << "no byte here folds as another does but has another capital";
+}
+
+// Both branches of the linear scan after a spent budget: needles that
+// repeat with a period and needles whose repetition ends in another byte,
+// decoys that the scan finds and its caller turns down, then windows at
+// the period with one byte broken, at each offset.
+TEST_P(StristrnInLocale, TheLinearScanForgetsWhatADecoyMatched) {
+    const char *const name = locale();
+    char y = '\0', decoy = '\0';
+    for (int b = 1; b < 256 && !decoy; ++b)
+        decoy = support::other_capital(y = static_cast<char>(b));
+    if (!decoy)
+        GTEST_SKIP() << "no byte here lowers as another does but has another capital";
+    // Fewer shapes under valgrind, which takes a minute for all of them.
+    const bool quick = support::under_valgrind();
+    std::vector<support::DecoyShape> shapes;
+    for (size_t m : {40, 100})
+        for (size_t p : {1, 2, 5})
+            for (const bool periodic : {true, false})
+                for (unsigned decoys : {1u, 2u})
+                    for (size_t broken = 1; broken <= m + 2 * p; ++broken)
+                        if (!quick || (m == 40 && p < 5))
+                            shapes.push_back({y, decoy, p, m, periodic, decoys, broken});
+    support::GuardedPage page, needle_page;
+    std::string needle, hay;
+    for (const support::DecoyShape &shape : shapes) {
+        support::build_decoys(shape, needle, hay);
+        const char *h = page.place(hay.c_str()), *nd = needle_page.place(needle.c_str());
+        for (size_t n : {needle.size(), needle.size() + 1})
+            ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
+                << name << " first " << static_cast<int>(static_cast<unsigned char>(y)) << " m " << shape.length
+                << " period " << shape.period << (shape.periodic ? "" : " broken at the end") << " decoys "
+                << shape.decoys << " break " << shape.broken << " n " << n;
     }
-    EXPECT_GT(pairs, 0);
 }
 
 // The linear scan offers every place where the folded needle occurs, in
@@ -504,8 +552,10 @@ TEST(TwoWay, OffersEveryFoldedOccurrenceInOrder) {
             }
             const size_t m = needle.size();
             std::vector<size_t> want, offered;
+            // Where each of the m bytes lowers as the needle's does.
             for (size_t j = 0; j + m <= text.size(); ++j)
-                if (tovan::fold_equal(lower, text.c_str() + j, needle.c_str(), m))
+                if (std::equal(needle.begin(), needle.end(), text.begin() + static_cast<long>(j),
+                               [](char a, char b) { return reference::lower(a) == reference::lower(b); }))
                     want.push_back(j);
             const char *t = text.c_str();
             EXPECT_EQ(tovan::two_way(lower, t, needle.c_str(), m,
@@ -544,5 +594,8 @@ TEST(Search, ReadsNothingPastTheTerminator) {
         ASSERT_EQ(stristrn(at, "az", 2), nullptr) << len;
     }
 }
+
+TOVAN_IN_EVERY_LOCALE(SearchInLocale);
+TOVAN_IN_EVERY_LOCALE(StristrnInLocale);
 
 }  // namespace

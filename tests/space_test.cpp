@@ -9,11 +9,17 @@
 #include <tovan.h>
 
 #include "support/guard.hpp"
+#include "support/every_locale.hpp"
 #include "support/locales.hpp"
 #include "support/offset.hpp"
 #include "support/reference.hpp"
+#include "support/text.hpp"
 
 namespace {
+
+// Each test of these once per test locale.
+class WhitespaceInLocale : public support::EveryLocale {};
+class SkipspaceInLocale : public support::EveryLocale {};
 
 using support::offset;
 
@@ -118,33 +124,70 @@ TEST(Strspace, FindsTheFirstWhitespaceByte) {
 
 // Every byte, in every locale, is whitespace exactly when isspace() says so:
 // alone, and in runs of 70, past the plain head.
-TEST(Whitespace, FollowsIsspaceForEveryByteInEveryLocale) {
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int c = 1; c < 256; ++c) {
-            const char b = static_cast<char>(c);
-            const bool space = isspace(c) != 0;
-            const char one[] = {b, 'x', '\0'};
-            EXPECT_EQ(strspace(one) == one, space) << name << " " << c;
-            EXPECT_EQ(_skipspace(one, nullptr) == one + 1, space) << name << " " << c;
-            char buf[] = {'x', b, '\0'};
-            chopspace(buf);
-            EXPECT_EQ(buf[1] == '\0', space) << name << " " << c;
+TEST_P(WhitespaceInLocale, FollowsIsspaceForEveryByte) {
+    const char *const name = locale();
+    for (int c = 1; c < 256; ++c) {
+        const char b = static_cast<char>(c);
+        const bool space = isspace(c) != 0;
+        const char one[] = {b, 'x', '\0'};
+        EXPECT_EQ(strspace(one) == one, space) << name << " " << c;
+        EXPECT_EQ(_skipspace(one, nullptr) == one + 1, space) << name << " " << c;
+        char buf[] = {'x', b, '\0'};
+        chopspace(buf);
+        EXPECT_EQ(buf[1] == '\0', space) << name << " " << c;
 
-            const std::string run = std::string(70, b) + "x", word = std::string(70, 'x') + b + "x";
-            EXPECT_EQ(offset(run.c_str(), _skipspace(run.c_str(), nullptr)), space ? 70 : 0) << name << " " << c;
-            EXPECT_EQ(offset(run.c_str(), _skipspace(run.c_str(), "")), space ? 70 : 0) << name << " " << c;
-            EXPECT_EQ(offset(word.c_str(), strspace(word.c_str())), space ? 70 : -1) << name << " " << c;
-            std::string line = "x" + std::string(70, b);
-            chopspace(&line[0]);
-            EXPECT_EQ(strlen(line.c_str()), space ? 1u : 71u) << name << " " << c;
+        const std::string run = std::string(70, b) + "x", word = std::string(70, 'x') + b + "x";
+        EXPECT_EQ(offset(run.c_str(), _skipspace(run.c_str(), nullptr)), space ? 70 : 0) << name << " " << c;
+        EXPECT_EQ(offset(run.c_str(), _skipspace(run.c_str(), "")), space ? 70 : 0) << name << " " << c;
+        EXPECT_EQ(offset(word.c_str(), strspace(word.c_str())), space ? 70 : -1) << name << " " << c;
+        std::string line = "x" + std::string(70, b);
+        chopspace(&line[0]);
+        EXPECT_EQ(strlen(line.c_str()), space ? 1u : 71u) << name << " " << c;
+    }
+}
+
+// Runs that mix the C locale's six, short and long, as each table has them:
+// where the six are not all whitespace, or others are besides, a check of
+// their class entries that reads the wrong ones would skip them all.
+TEST_P(WhitespaceInLocale, MixedRunsOfTheCSixAreWhatTheTablesSay) {
+    const char *const name = locale();
+    for (const char *unit : {"\t \t", " \t\n\v\f\r", "\n\v\f\r\x0E!$", "\t(\n( "})
+        for (size_t times : {1, 2, 30, 100}) {
+            const std::string run = support::repeat(unit, times) + "x";
+            const char *r = run.c_str();
+            ASSERT_EQ(_skipspace(r, nullptr), reference::skipspace(r, nullptr)) << name << " " << times;
+            ASSERT_EQ(_skipspace(r, "\r\n"), reference::skipspace(r, "\r\n")) << name << " " << times;
+            ASSERT_EQ(strspace(r), reference::strspace(r)) << name << " " << times;
+            std::string got = "x" + run.substr(0, run.size() - 1), want = got;
+            ASSERT_EQ(chopspace(&got[0]) - got.c_str(), reference::chopspace(&want[0]) - want.c_str()) << name;
+            ASSERT_STREQ(got.c_str(), want.c_str()) << name << " " << times;
+        }
+}
+
+// The shapes above by name, short and as they are found far into a string.
+TEST(Skipspace, ClassesBesideTheCSixAreNotTakenForThem) {
+    struct {
+        const char *locale, *s;
+        long want;
+    } cases[] = {
+        {support::shifted_space, "\t \t", 0},
+        {support::shifted_space, "\n\v\f\r\x0E!$\t", 7},
+        {support::paren_space, " ( ", 0},
+        {support::paren_space, "\t(\n( ", 4},
+    };
+    for (const auto &t : cases) {
+        support::LocaleScope scope(t.locale);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (size_t times : {1, 50}) {
+            const std::string s = support::repeat(t.s, times);
+            const long want = t.want < static_cast<long>(strlen(t.s)) ? t.want : static_cast<long>(s.size());
+            EXPECT_EQ(offset(s.c_str(), _skipspace(s.c_str(), nullptr)), want) << t.locale << " '" << t.s << "' x" << times;
         }
     }
 }
 
 // Long runs, long enough for the vector paths, against plain loops.
-TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
+TEST_P(WhitespaceInLocale, LongRunsAgreeWithThePlainLoops) {
     // Whitespace somewhere: the C six, and bytes from every quarter that
     // the hand-written locales add.
     static const char spaces[] = " \t\n\v\f\r\xA0\x85\x80`\x7F\xD7\xF7\x1F";
@@ -157,50 +200,44 @@ TEST(Whitespace, LongRunsAgreeWithThePlainLoopsInEveryLocale) {
                                         "\n", "\n\f", "\v\n\f", "\r\n\f\v ", "\t\n\v\f\r", "\t\r "};
     const size_t n_spaces = sizeof spaces - 1, n_stops = sizeof stops / sizeof stops[0];
     std::mt19937 rng(2);
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (int trial = 0; trial < 3000; ++trial) {
-            const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
-            const bool blank = rng() % 2;
-            std::string s(len, blank ? spaces[rng() % n_spaces] : others[rng() % 2]);
-            for (size_t k = rng() % 3; k; --k)
-                if (len)
-                    s[rng() % len] = rng() % 2 ? spaces[rng() % n_spaces] : others[rng() % 6];
-            const char *at = s.c_str() + (len ? rng() % (len + 1) : 0);
-            const char *stop = stops[rng() % n_stops];
-            ASSERT_EQ(_skipspace(at, stop), reference::skipspace(at, stop)) << name << " len " << len;
-            ASSERT_EQ(strspace(at), reference::strspace(at)) << name << " len " << len;
-            std::string copy(at), want(at);
-            const long want_at = reference::chopspace(&want[0]) - want.c_str();
-            const long got_at = chopspace(&copy[0]) - copy.c_str();
-            ASSERT_EQ(strcmp(copy.c_str(), want.c_str()), 0) << name << " len " << len;
-            ASSERT_EQ(got_at, want_at);
-        }
+    const char *const name = locale();
+    for (int trial = 0; trial < 3000; ++trial) {
+        const size_t len = trial % 50 == 0 ? rng() % 5000 : rng() % 300;
+        const bool blank = rng() % 2;
+        std::string s(len, blank ? spaces[rng() % n_spaces] : others[rng() % 2]);
+        for (size_t k = rng() % 3; k; --k)
+            if (len)
+                s[rng() % len] = rng() % 2 ? spaces[rng() % n_spaces] : others[rng() % 6];
+        const char *at = s.c_str() + (len ? rng() % (len + 1) : 0);
+        const char *stop = stops[rng() % n_stops];
+        ASSERT_EQ(_skipspace(at, stop), reference::skipspace(at, stop)) << name << " len " << len;
+        ASSERT_EQ(strspace(at), reference::strspace(at)) << name << " len " << len;
+        std::string copy(at), want(at);
+        const long want_at = reference::chopspace(&want[0]) - want.c_str();
+        const long got_at = chopspace(&copy[0]) - copy.c_str();
+        ASSERT_EQ(strcmp(copy.c_str(), want.c_str()), 0) << name << " len " << len;
+        ASSERT_EQ(got_at, want_at);
     }
 }
 
 // A stop set among the six ends a run that has gone on for kilobytes, past
 // the point where a scan takes wider blocks, wherever the stop lies in them.
-TEST(Skipspace, StopsEndLongRunsInEveryLocale) {
+TEST_P(SkipspaceInLocale, StopsEndLongRuns) {
     static const char *const stops[] = {"\n", "\r\n", "\v\f\r", "\t\n\v\f\r", " ", "\t "};
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (const char *stop : stops) {
-            std::string run;
-            for (const char *c = " \t\n\v\f\r"; *c; ++c)
-                if (!strchr(stop, *c))
-                    run += *c;
-            std::string s(4200, ' ');
-            for (size_t i = 0; i < s.size(); ++i)
-                s[i] = run[i % run.size()];
-            for (size_t at = 250; at < s.size(); at += 61) {
-                std::string t = s;
-                t[at] = stop[at % strlen(stop)];
-                ASSERT_EQ(_skipspace(t.c_str(), stop), reference::skipspace(t.c_str(), stop))
-                    << name << " stop set of " << strlen(stop) << ", stop at " << at;
-            }
+    const char *const name = locale();
+    for (const char *stop : stops) {
+        std::string run;
+        for (const char *c = " \t\n\v\f\r"; *c; ++c)
+            if (!strchr(stop, *c))
+                run += *c;
+        std::string s(4200, ' ');
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = run[i % run.size()];
+        for (size_t at = 250; at < s.size(); at += 61) {
+            std::string t = s;
+            t[at] = stop[at % strlen(stop)];
+            ASSERT_EQ(_skipspace(t.c_str(), stop), reference::skipspace(t.c_str(), stop))
+                << name << " stop set of " << strlen(stop) << ", stop at " << at;
         }
     }
 }
@@ -267,21 +304,18 @@ TEST(Skipspace, EveryStopSetAmongTheSixAtEveryPositionOfTheWideBlocks) {
 // The confirmations of the tables that the scans make once a string has gone
 // on (the six alone are whitespace; no byte from 0x80 up is) stand for every
 // byte met there, in every locale: each byte after hundreds of others.
-TEST(Whitespace, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
-    for (const char *name : support::all_locales) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        for (size_t len : {300, 700})
-            for (int c = 1; c < 256; ++c) {
-                const std::string run = std::string(len, ' ') + static_cast<char>(c) + "x";
-                const std::string word = std::string(len, 'x') + static_cast<char>(c) + "x";
-                ASSERT_EQ(_skipspace(run.c_str(), nullptr), reference::skipspace(run.c_str(), nullptr))
-                    << name << " " << len << " " << c;
-                ASSERT_EQ(_skipspace(run.c_str(), "\n"), reference::skipspace(run.c_str(), "\n"))
-                    << name << " " << len << " " << c;
-                ASSERT_EQ(strspace(word.c_str()), reference::strspace(word.c_str())) << name << " " << len << " " << c;
-            }
-    }
+TEST_P(WhitespaceInLocale, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
+    const char *const name = locale();
+    for (size_t len : {300, 700})
+        for (int c = 1; c < 256; ++c) {
+            const std::string run = std::string(len, ' ') + static_cast<char>(c) + "x";
+            const std::string word = std::string(len, 'x') + static_cast<char>(c) + "x";
+            ASSERT_EQ(_skipspace(run.c_str(), nullptr), reference::skipspace(run.c_str(), nullptr))
+                << name << " " << len << " " << c;
+            ASSERT_EQ(_skipspace(run.c_str(), "\n"), reference::skipspace(run.c_str(), "\n"))
+                << name << " " << len << " " << c;
+            ASSERT_EQ(strspace(word.c_str()), reference::strspace(word.c_str())) << name << " " << len << " " << c;
+        }
 }
 
 TEST(Whitespace, ReadsNothingPastTheTerminator) {
@@ -306,5 +340,8 @@ TEST(Whitespace, ReadsNothingPastTheTerminator) {
         ASSERT_EQ(strspace(page.place(word.c_str())), nullptr) << len;
     }
 }
+
+TOVAN_IN_EVERY_LOCALE(WhitespaceInLocale);
+TOVAN_IN_EVERY_LOCALE(SkipspaceInLocale);
 
 }  // namespace

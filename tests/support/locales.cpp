@@ -52,6 +52,10 @@ constexpr Generated generated[] = {
     {no_space, "no_space", "ISO-8859-1", true},
     {nul_case, "nul_case", "ISO-8859-1", true},
     {x_lower_nul, "x_lower_nul", "ISO-8859-1", true},
+    {ff_upper_y, "ff_upper_y", "ISO-8859-1", true},
+    {shifted_space, "shifted_space", "ISO-8859-1", true},
+    {paren_space, "paren_space", "ISO-8859-1", true},
+    {m_upper_amp, "m_upper_amp", "ISO-8859-1", true},
 };
 
 std::string locale_dir;

@@ -53,11 +53,21 @@ inline constexpr const char *no_space = "no_space";
 inline constexpr const char *nul_case = "nul_case";
 // tolower() maps 'X' to the terminator, toupper() maps it to 'Q':
 inline constexpr const char *x_lower_nul = "x_lower_nul";
+// Tables with one entry out of the usual shape, where a check of that
+// shape that reads the wrong entry would pass.  0xFF upper-cases to 'Y':
+inline constexpr const char *ff_upper_y = "ff_upper_y";
+// 10 to 14, '!' and '$' are whitespace; the tab and the space are not:
+inline constexpr const char *shifted_space = "shifted_space";
+// 9 to 13 and '(' are whitespace; the space is not:
+inline constexpr const char *paren_space = "paren_space";
+// 'm' upper-cases to '&', a byte below 'M':
+inline constexpr const char *m_upper_amp = "m_upper_amp";
 
 // Every locale the behaviour is checked in.
 inline constexpr const char *all_locales[] = {
     "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, last_space, controls_space, del_space, many_spaces, quarter_spaces, odd_case,
-    ascii_extras, nul_space, nul_nbsp_space, no_space, nul_case, x_lower_nul,
+    ascii_extras, nul_space, nul_nbsp_space, no_space, nul_case, x_lower_nul, ff_upper_y, shifted_space, paren_space,
+    m_upper_amp,
 };
 
 // A locale object for name, generating it first when it is one of the
