@@ -80,16 +80,6 @@ TOVAN_AVX2_END
 
 namespace tovan {
 
-// True when this machine has AVX2 and the build may take it: asked once a
-// scan has proved long (about 3 ns, a whole short scan), never kept.
-inline bool wide_scans() {
-#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
-    return CPU_FEATURE_ACTIVE(AVX2);
-#else
-    return false;
-#endif
-}
-
 // The rest of a string that has proved long, from the 64-byte boundary s:
 // with AVX2 where this machine has it.
 template <class Test>

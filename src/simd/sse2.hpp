@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The block operations over SSE2's 16-byte registers: the one vocabulary
-// the scans are written in (block_scans.hpp), spelt for x86-64's baseline.
-// Every instruction set's room offers the same names; a mask has one bit a
-// lane here.
+// The block operations over SSE2's 16-byte registers, spelt for x86-64's
+// baseline: what each one means, and which other targets have it, is
+// written once in op.hpp.  A mask has one bit a lane here.
 #ifndef TOVAN_SRC_SIMD_SSE2_HPP
 #define TOVAN_SRC_SIMD_SSE2_HPP
 
