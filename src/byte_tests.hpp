@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the scans look for: one test per kind of set (a case pair, up to
-// eight bytes, the C locale's whitespace, a run's stops).  A test here holds what it looks
-// for, and serves the scans of every width; what it marks in a block, zero
-// at the bytes it looks for, is block_scans.hpp's, for each instruction set.
+// eight bytes, the C locale's whitespace, a run's stops).  A test here holds
+// what it looks for, and serves the scans of every width; what it marks in
+// a block, zero at the bytes it looks for, is block_marks-inl.hpp's, for
+// each instruction set.
 #ifndef TOVAN_SRC_BYTE_TESTS_HPP
 #define TOVAN_SRC_BYTE_TESTS_HPP
 
@@ -28,40 +29,15 @@ struct PairTest {
 template <bool High>
 struct SpaceTest {};
 
-// The six C whitespace bytes, 9 to 13 and the space (index 5), each in all
-// sixteen lanes: a stop set picks its tests from here with a load apiece.
-struct SixLanes {
-    alignas(16) unsigned char lanes[6][16];
-};
-constexpr SixLanes six_lanes = [] {
-    SixLanes t{};
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 16; ++j)
-            t.lanes[i][j] = static_cast<unsigned char>(i == 5 ? ' ' : 9 + i);
-    return t;
-}();
-
-inline vec::Block six_byte(unsigned i) {
-    assert(i < 6);
-    return vec::load(six_lanes.lanes[i]);
-}
-
-// The bit of a byte among the six (bit k for 9 + k, bit 5 for the space), or
-// 0 for any other byte.
-inline unsigned six_bit(unsigned char b) {
-    const unsigned k = b - 9u;
-    return (k < 5 ? 1u : 0u) << (k & 31) | (b == ' ' ? 32u : 0u);
-}
-
 // _skipspace(): every byte but the C whitespace, and the Slots stops among
-// it, each a block of six_byte().
+// it, each a block of six_byte() (c_space.hpp).
 template <int Slots>
 struct SkipTest {
     vec::Block stop[Slots > 0 ? static_cast<size_t>(Slots) : 1];
 };
 
 // Every byte but the up to three members of a set (unused slots repeat one),
-// each a block of six_byte().
+// each a block of six_byte() (c_space.hpp).
 struct OutsideTest {
     vec::Block m0, m1, m2;
 };
@@ -80,7 +56,7 @@ struct InPair {
 // be a libgcc call without -mpopcnt.
 inline bool one_bit(unsigned x) { return x && !(x & (x - 1)); }
 
-// A set of 1 to 8 bytes; in() and out() (block_scans.hpp) mark its members
+// A set of 1 to 8 bytes; in() and out() (block_marks-inl.hpp) mark its members
 // and the other bytes.
 struct Members {
     Members(const unsigned char *set, int count) : n(count), paired(count == 2 && one_bit(set[0] ^ set[1])) {

@@ -5,6 +5,7 @@
 
 #include "byte_set.hpp"
 #include "byte_tests.hpp"
+#include "c_space.hpp"
 #include "export.hpp"
 #include "locale_tables.hpp"
 #include "scan.hpp"

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The block operations over AVX2's 32-byte registers: the vocabulary of
-// sse2.hpp for the scans of long strings, taken only where glibc says the
-// machine has AVX2.  Everything built for AVX2 (these operations and the
-// scans built over them, block_scans.hpp) lies between TOVAN_AVX2_BEGIN and
-// TOVAN_AVX2_END, which give it the instruction set; the rest of the library
-// stays SSE2 code that any x86-64 runs.
+// The block operations over AVX2's 32-byte registers: the part of the
+// vocabulary (op.hpp) that the scans of long strings use, taken only where
+// glibc says the machine has AVX2.  Everything built for AVX2 (these
+// operations and the scans built over them, block_scans-inl.hpp) lies
+// between TOVAN_AVX2_BEGIN and TOVAN_AVX2_END, which give it the
+// instruction set; the rest of the library stays SSE2 code that any x86-64
+// runs.
 #ifndef TOVAN_SRC_SIMD_AVX2_HPP
 #define TOVAN_SRC_SIMD_AVX2_HPP
 

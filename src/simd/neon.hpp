@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The block operations over ASIMD's 16-byte registers, which every arm64
-// processor has: the vocabulary of sse2.hpp, spelt for aarch64.
+// processor has: the vocabulary of op.hpp, spelt for aarch64.
 //
 // ASIMD has no instruction that gathers a bit from each byte.  A mask here
 // is the compare result narrowed by a shift: each 16-bit pair of lanes
