@@ -21,25 +21,25 @@ namespace tovan {
 namespace TOVAN_TARGET {
 
 template <bool High>
-inline Block mark(const PairTest<High> &t, Block v) {
+inline Block mark(const PairOrEnd<High> &t, Block v) {
     const Block m = min(xor_(or_(v, set1(t.bit)), set1(t.both)), v);
     return High ? andnot(high(v), m) : m;
 }
 
 // 0xFF at the C locale's whitespace (c_space.hpp), zero elsewhere.
-inline Block c_space(Block v) {
+inline Block at_c_space(Block v) {
     return or_(within(v, c_space_run_first, c_space_run_length), eq(v, set1(static_cast<char>(c_space_lone))));
 }
 
 template <bool High>
 inline Block mark(SpaceTest<High>, Block v) {
-    const Block t = andnot(c_space(v), v);
+    const Block t = andnot(at_c_space(v), v);
     return High ? andnot(high(v), t) : t;
 }
 
 template <int Slots>
 inline Block mark(const SkipTest<Slots> &t, Block v) {
-    Block in = c_space(v);
+    Block in = at_c_space(v);
     for (int i = 0; i < Slots; ++i)
         in = andnot(eq(v, widen(t.stop[i])), in);
     return in;
@@ -50,7 +50,7 @@ inline Block mark(const OutsideTest &t, Block v) {
 }
 
 template <bool High>
-inline Block mark(const InPair<High> &t, Block v) {
+inline Block mark(const PairOnly<High> &t, Block v) {
     const Block m = xor_(or_(v, widen(t.bit)), widen(t.both));
     return High ? andnot(high(v), m) : m;
 }
@@ -58,7 +58,7 @@ inline Block mark(const InPair<High> &t, Block v) {
 // Zero at the members of a set; with Pair (the caller has asked pair()),
 // the test of two members that differ in one bit, taken out of the loop.
 template <bool Pair = false>
-inline Block in(const Members &s, Block v) {
+inline Block mark_members(const Members &s, Block v) {
     if (Pair || s.pair())
         return xor_(or_(v, widen(s.bit)), widen(s.both));
     Block d = xor_(v, widen(s.m[0]));
@@ -67,9 +67,10 @@ inline Block in(const Members &s, Block v) {
     return d;
 }
 
-// Zero at the other bytes, the terminator among them.
+// Zero at every byte but the members, the terminator among them; 0xFF at
+// the members.
 template <bool Pair = false>
-inline Block out(const Members &s, Block v) {
+inline Block mark_others(const Members &s, Block v) {
     if (Pair || s.pair())
         return eq(or_(v, widen(s.bit)), widen(s.both));
     Block e = eq(v, widen(s.m[0]));
@@ -87,7 +88,7 @@ struct MembersTest {
 
 template <bool Outside, bool Pair>
 inline Block mark(const MembersTest<Outside, Pair> &t, Block v) {
-    return Outside ? out<Pair>(t.m, v) : min(in<Pair>(t.m, v), v);
+    return Outside ? mark_others<Pair>(t.m, v) : min(mark_members<Pair>(t.m, v), v);
 }
 
 }  // namespace TOVAN_TARGET

@@ -55,12 +55,12 @@ TOVAN_OP size_t first_of_four(Block a, Block b, Block c, Block d) {
         return 2 * block_bytes + static_cast<size_t>(__builtin_ctzll(cd)) / lane_bits;
     } else {
         if (const Mask m = zeros(a))
-            return first_lane(m);
+            return lowest_lane(m);
         if (const Mask m = zeros(b))
-            return block_bytes + first_lane(m);
+            return block_bytes + lowest_lane(m);
         if (const Mask m = zeros(c))
-            return 2 * block_bytes + first_lane(m);
-        return 3 * block_bytes + first_lane(zeros(d));
+            return 2 * block_bytes + lowest_lane(m);
+        return 3 * block_bytes + lowest_lane(zeros(d));
     }
 }
 
@@ -108,9 +108,9 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *end_nearby(const char *s) {
     const Block *p = reinterpret_cast<const Block *>(s - off);
     const Mask m = drop_lanes(zeros(load(p)), off);
     if (TOVAN_LATER(m))
-        return s + first_lane(m);
+        return s + lowest_lane(m);
     const Mask next = zeros(load(p + 1));
-    return next ? reinterpret_cast<const char *>(p + 1) + first_lane(next) : nullptr;
+    return next ? reinterpret_cast<const char *>(p + 1) + lowest_lane(next) : nullptr;
 }
 
 // The first byte at or after s that test() marks, within the blocks up to
@@ -122,12 +122,12 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_near(const char *s, Test te
     const Block *p = reinterpret_cast<const Block *>(s - off);
     Mask m = drop_lanes(zeros(mark(test, load(p))), off);
     if (TOVAN_LATER(m))
-        return s + first_lane(m);
+        return s + lowest_lane(m);
     // Single blocks up to a group boundary, then four at a time.
     for (++p; reinterpret_cast<uintptr_t>(p) & (group_bytes - 1); ++p) {
         m = zeros(mark(test, load(p)));
         if (m)
-            return reinterpret_cast<const char *>(p) + first_lane(m);
+            return reinterpret_cast<const char *>(p) + lowest_lane(m);
     }
     for (int g = 0; g < near_groups; ++g, p += 4)
         if (const char *at = scan_group(p, test))
@@ -188,12 +188,12 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const 
         if (nul) {
             const Mask end = nul & (Mask{0} - nul);
             const Mask hits = zeros(mark(first, v)) & counted & (end - 1);
-            return reinterpret_cast<const char *>(p) + first_lane(hits ? hits : end);
+            return reinterpret_cast<const char *>(p) + lowest_lane(hits ? hits : end);
         }
         const Block later = loadu(reinterpret_cast<const char *>(p) + ahead);
         const Mask hits = zeros(or_(mark(first, v), mark(second, later))) & counted;
         if (hits)
-            return reinterpret_cast<const char *>(p) + first_lane(hits);
+            return reinterpret_cast<const char *>(p) + lowest_lane(hits);
         if constexpr (!Long) {
             if (--blocks == 0) {
                 *rest = reinterpret_cast<const char *>(p + 1);
@@ -245,11 +245,11 @@ TOVAN_BLOCK_READS inline const char *scan_apart(const char *s, const Members &fi
         const Block v = load(p);
         const Block back = loadu(reinterpret_cast<const char *>(p) - k);
         const Mask nul = zeros(v) & counted;
-        Mask hits = zeros(or_(in(second, v), in(first, back))) & counted;
+        Mask hits = zeros(or_(mark_members(second, v), mark_members(first, back))) & counted;
         if (nul)
             hits &= (nul & (Mask{0} - nul)) - 1;
         if (hits)
-            return reinterpret_cast<const char *>(p) + first_lane(hits) - k;
+            return reinterpret_cast<const char *>(p) + lowest_lane(hits) - k;
         if (nul)
             return nullptr;
         if constexpr (!Long) {

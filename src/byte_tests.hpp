@@ -17,10 +17,11 @@
 namespace tovan {
 
 // A byte of a pair that differs in one bit (as an ASCII letter and its
-// capital do), or a single byte (bit 0), or the terminator; with High, also
-// every byte from 0x80 up, for a look in the table.
+// capital do), or a single byte (bit 0), or the terminator: for a scan that
+// stops at whichever comes first.  With High, also every byte from 0x80 up,
+// for a look in the table.
 template <bool High>
-struct PairTest {
+struct PairOrEnd {
     char bit, both;
 };
 
@@ -30,25 +31,25 @@ template <bool High>
 struct SpaceTest {};
 
 // _skipspace(): every byte but the C whitespace, and the Slots stops among
-// it, each a block of six_byte() (c_space.hpp).
+// it, each a block of c_space_block() (c_space.hpp).
 template <int Slots>
 struct SkipTest {
     vec::Block stop[Slots > 0 ? static_cast<size_t>(Slots) : 1];
 };
 
 // Every byte but the up to three members of a set (unused slots repeat one),
-// each a block of six_byte() (c_space.hpp).
+// each a block of c_space_block() (c_space.hpp).
 struct OutsideTest {
     vec::Block m0, m1, m2;
 };
 
-// Zero at the bytes of a pair that differs in one bit (or a single byte, bit
-// 0), and with High at every byte from 0x80 up; the terminator is not
-// marked.
+// A byte of a pair, as PairOrEnd, but not the terminator: for scan_ahead(),
+// which finds the terminator itself and combines two such tests.  With
+// High, also every byte from 0x80 up.  The blocks are made once, here.
 template <bool High>
-struct InPair {
+struct PairOnly {
     vec::Block bit, both;
-    InPair(unsigned b, unsigned members)
+    PairOnly(unsigned b, unsigned members)
         : bit(vec::set1(static_cast<char>(b))), both(vec::set1(static_cast<char>(members))) {}
 };
 
@@ -56,8 +57,8 @@ struct InPair {
 // be a libgcc call without -mpopcnt.
 inline bool one_bit(unsigned x) { return x && !(x & (x - 1)); }
 
-// A set of 1 to 8 bytes; in() and out() (block_marks-inl.hpp) mark its members
-// and the other bytes.
+// A set of 1 to 8 bytes; mark_members() and mark_others()
+// (block_marks-inl.hpp) mark its members and the other bytes.
 struct Members {
     Members(const unsigned char *set, int count) : n(count), paired(count == 2 && one_bit(set[0] ^ set[1])) {
         assert(count >= 1 && count <= 8);

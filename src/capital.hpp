@@ -36,7 +36,7 @@ inline bool to_candidate(const CaseTable &upper, int want, const char *&s, const
 // The first byte in [s, end) that `table` maps to want, or nullptr.  Four
 // look-ups a branch: the end is known, so the loop need not stop at each
 // byte to ask for the terminator, nor branch on each answer.
-inline const char *first_with(const CaseTable &table, int want, const char *s, const char *end) {
+inline const char *find_mapped(const CaseTable &table, int want, const char *s, const char *end) {
     for (; end - s >= 4; s += 4)
         if (unsigned{table(s[0]) == want} | unsigned{table(s[1]) == want} | unsigned{table(s[2]) == want} |
             unsigned{table(s[3]) == want})
@@ -110,12 +110,12 @@ inline bool usual_pair(const CaseTable &table, int want, unsigned &bit) {
 
 // The first byte at or after s with c's capital, or nullptr, for a caller
 // that may take the vector paths (plain_loops_only() is false).
-__attribute__((noinline)) const char *find_capital(const CaseTable &upper, const char *s, char c);
+__attribute__((noinline)) const char *find_capital_vector(const CaseTable &upper, const char *s, char c);
 #endif
 
 // The same, for any table and build: the plain loop, then the exact set of
 // bytes with that capital.
-__attribute__((noinline)) const char *capital_exact(const CaseTable &upper, const char *s, char c);
+__attribute__((noinline)) const char *find_capital_exact(const CaseTable &upper, const char *s, char c);
 
 }  // namespace tovan
 

@@ -2,14 +2,15 @@
 // The needle's search past find_needle()'s first loop (needle_rest.hpp):
 //
 //   find_needle_rest()
-//     find_needle_vector()       vectors, filtering on two bytes of the needle
-//       search_ahead()           with the usual case pairs (scan_ahead())
-//       search_apart()           with the sets the tables give (scan_apart())
-//       find_capital()           n = 0: where the first byte is (capital.cpp)
-//     find_needle_long()         any table and build: candidates by capital
-//   every candidate: Candidates::decide(), which compares it and, once the
-//   candidates have cost too much, hands the rest to find_needle_linear()
-//   (two_way.hpp).
+//     find_needle_vector()         vectors, filtering on two bytes of the
+//                                  needle (filter_byte()):
+//       find_needle_by_pairs()     the usual case pairs, ScanWidth::scan_ahead()
+//       find_needle_by_sets()      the sets the tables give, ScanWidth::scan_apart()
+//       find_capital_vector()      n = 0: where the first byte is (capital.cpp)
+//     find_needle_by_capital()     any table and build: CapitalFinder (capital.hpp)
+//   at every candidate, Candidates::decide(): same_prefix() (prefix.hpp), and
+//   once the candidates have cost their Budget, find_needle_linear() takes
+//   the rest: two_way() (two_way.hpp).
 #include "needle_rest.hpp"
 
 #include <assert.h>
@@ -39,9 +40,9 @@ constexpr size_t candidate_restart = 16;
 class Budget {
 public:
     explicit Budget(const char *start) : start_(start) {}
-    // Counts a failed candidate at `at`; true, once, when the scan should
-    // hand over.
-    bool spend(const char *at, size_t compared) {
+    // Counts a failed candidate at `at`; true, the one time the total
+    // passes the allowance, when the scan should hand over.
+    bool overspent(const char *at, size_t compared) {
         if (spent_ == SIZE_MAX)
             return false;
         spent_ += compared + candidate_restart;
@@ -102,7 +103,7 @@ public:
             answer = at;
             return true;
         }
-        return budget_.spend(at, compared) && hand_over(at + 1, answer);
+        return budget_.overspent(at, compared) && hand_over(at + 1, answer);
     }
 
 private:
@@ -119,7 +120,7 @@ private:
 };
 
 // Candidates by capital alone, for any table and build.
-const char *find_needle_long(const CaseTable &upper, LazyLower &lazy, const char *s, const char *needle,
+const char *find_needle_by_capital(const CaseTable &upper, LazyLower &lazy, const char *s, const char *needle,
                              size_t n) {
     assert(*needle);
     if (!*s)
@@ -136,14 +137,51 @@ const char *find_needle_long(const CaseTable &upper, LazyLower &lazy, const char
 }
 
 #if TOVAN_VECTORS && defined(__GLIBC__)
-using tovan::InPair;
+using tovan::PairOnly;
 
-// Whether the filters take AVX2: asked once the vector part of a call has
-// passed its first few hundred bytes, where a short haystack would pay the
-// question and the switch for little.
-class Width {
+// The scans that filter candidates, 16 bytes at a time near the start and
+// with AVX2 once the haystack has proved long: whether the machine has it
+// is asked once the vector part of a call has passed its first few hundred
+// bytes, where a short haystack would pay the question and the switch for
+// little.
+class ScanWidth {
 public:
-    explicit Width(const char *start) : from_(start + 512) {}
+    explicit ScanWidth(const char *start) : from_(start + 512) {}
+
+    // tovan::vec::scan_ahead(), at the width of the moment.
+    template <class First, class Second>
+    const char *scan_ahead(const char *s, const First &first, const Second &second, size_t ahead) {
+        if (const size_t blocks = narrow_blocks(s)) {
+            const char *rest = nullptr;
+            if (const char *at = tovan::vec::scan_ahead(s, first, second, ahead, blocks, &rest))
+                return at;
+            s = rest;
+        }
+#if TOVAN_AVX2
+        if (wide())
+            return tovan::avx2::scan_ahead_long(s, first, second, ahead);
+#endif
+        return tovan::vec::scan_ahead(s, first, second, ahead);
+    }
+
+    // tovan::vec::scan_apart(), likewise.
+    const char *scan_apart(const char *s, const tovan::Members &first, const tovan::Members &second, size_t k) {
+        if (const size_t blocks = narrow_blocks(s)) {
+            const char *rest = nullptr;
+            if (const char *at = tovan::vec::scan_apart(s, first, second, k, blocks, &rest))
+                return at;
+            if (!rest)
+                return nullptr;  // the terminator
+            s = rest;
+        }
+#if TOVAN_AVX2
+        if (wide())
+            return tovan::avx2::scan_apart<true>(s, first, second, k);
+#endif
+        return tovan::vec::scan_apart(s, first, second, k);
+    }
+
+private:
     // The 16-byte blocks to scan from s before asking; 0 once it is time.
     size_t narrow_blocks(const char *s) const {
         return asked_ || s >= from_ ? 0 : static_cast<size_t>(from_ - s) / tovan::vec::block_bytes + 1;
@@ -156,46 +194,11 @@ public:
         return wide_;
     }
 
-private:
     const char *from_;
     bool asked_ = false, wide_ = false;
 };
 
-// scan_ahead(), with AVX2 once the haystack has proved long.
-template <class First, class Second>
-const char *ahead_scan(Width &width, const char *s, const First &first, const Second &second, size_t ahead) {
-    if (const size_t blocks = width.narrow_blocks(s)) {
-        const char *rest = nullptr;
-        if (const char *at = tovan::vec::scan_ahead(s, first, second, ahead, blocks, &rest))
-            return at;
-        s = rest;
-    }
-#if TOVAN_AVX2
-    if (width.wide())
-        return tovan::avx2::scan_ahead_long(s, first, second, ahead);
-#endif
-    return tovan::vec::scan_ahead(s, first, second, ahead);
-}
-
-// scan_apart(), likewise.
-const char *apart_scan(Width &width, const char *s, const tovan::Members &first, const tovan::Members &second,
-                       size_t k) {
-    if (const size_t blocks = width.narrow_blocks(s)) {
-        const char *rest = nullptr;
-        if (const char *at = tovan::vec::scan_apart(s, first, second, k, blocks, &rest))
-            return at;
-        if (!rest)
-            return nullptr;  // the terminator
-        s = rest;
-    }
-#if TOVAN_AVX2
-    if (width.wide())
-        return tovan::avx2::scan_apart<true>(s, first, second, k);
-#endif
-    return tovan::vec::scan_apart(s, first, second, k);
-}
-
-// How search_ahead() treats bytes from 0x80 up: as candidates not yet
+// How find_needle_by_pairs() treats bytes from 0x80 up: as candidates not yet
 // looked into, as candidates for good (some can be in a set), or not at all.
 enum class High { unasked, kept, dropped };
 
@@ -208,15 +211,15 @@ enum class High { unasked, kept, dropped };
 // filters drop them.  A candidate that an ASCII byte begins says nothing
 // of those bytes, and the question costs 64 loads.
 template <High H>
-const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
+const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
                          size_t n, size_t ahead, unsigned bit0, unsigned bit1, Candidates &candidates,
-                         Width &width) {
+                         ScanWidth &width) {
     constexpr bool high = H != High::dropped;
     const int first = upper(needle[0]), last = lower(needle[ahead]);
-    const InPair<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
-    const InPair<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
+    const PairOnly<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
+    const PairOnly<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
     for (;; ++s) {
-        s = ahead_scan(width, s, by_first, by_last, ahead);
+        s = width.scan_ahead(s, by_first, by_last, ahead);
         if (!*s)
             return nullptr;
         const char *answer;
@@ -226,9 +229,9 @@ const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const c
             if (tovan::byte(*s) < 0x80)
                 continue;
             if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
-                return search_ahead<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, candidates,
+                return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, candidates,
                                                    width);
-            return search_ahead<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, candidates, width);
+            return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, candidates, width);
         }
     }
 }
@@ -236,14 +239,14 @@ const char *search_ahead(const CaseTable &upper, const CaseTable &lower, const c
 // The candidates filtered on the sets of bytes with the needle's first
 // capital and with the lower case of its byte k (1 or more) on, whatever
 // bytes these are.
-const char *search_apart(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
+const char *find_needle_by_sets(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
                          size_t n, size_t k, const tovan::Members &first, const tovan::Members &second) {
     // An occurrence holds at least k + 1 bytes; the scan wants the k
     // before its first look ahead to be the haystack's.
     if (strnlen(s, k) < k)
         return nullptr;
     Candidates candidates(upper, lower, needle, n, s);
-    Width width(s);
+    ScanWidth width(s);
     const char *answer;
     // The places up to the first whose byte k on begins a 32-byte block, at
     // least 32 bytes on, are tried one by one: the vector scans then look
@@ -257,7 +260,7 @@ const char *search_apart(const CaseTable &upper, const CaseTable &lower, const c
             return answer;
     }
     for (;; ++s) {
-        s = apart_scan(width, s, first, second, k);
+        s = width.scan_apart(s, first, second, k);
         if (!s)
             return nullptr;
         if (candidates.decide(s, answer))
@@ -304,31 +307,31 @@ size_t filter_byte(const CaseTable &lower, const char *needle, size_t n) {
 // first by capital and one further on by lower case (filter_byte()), with
 // the usual pairs where both have them, else with the sets the tables
 // give; a needle compared over n = 0 bytes is found where its first byte
-// is.  Anything else takes find_needle_long().
+// is.  Anything else takes find_needle_by_capital().
 const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack, const char *needle,
                                size_t n) {
     assert(*haystack && *needle);
     if (n == 0)
-        return tovan::find_capital(upper, haystack, *needle);
+        return tovan::find_capital_vector(upper, haystack, *needle);
     const CaseTable &lower = lazy.get();
     const size_t k = filter_byte(lower, needle, n);
     if (k == 0)
-        return find_needle_long(upper, lazy, haystack, needle, n);
+        return find_needle_by_capital(upper, lazy, haystack, needle, n);
     const int want = upper(*needle), other = lower(needle[k]);
     unsigned bit0, bit1;
     if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 && tovan::usual_pair(upper, want, bit0) &&
         tovan::usual_pair(lower, other, bit1)) {
         Candidates candidates(upper, lower, needle, n, haystack);
-        Width width(haystack);
-        return search_ahead<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, candidates, width);
+        ScanWidth width(haystack);
+        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, candidates, width);
     }
     unsigned char firsts[8], seconds[8];
     const int n0 = tovan::same_mapping(upper, want).list(firsts, 8);
     const int n1 = tovan::same_mapping(lower, other).list(seconds, 8);
     if (n0 > 0 && n1 > 0)
-        return search_apart(upper, lower, haystack, needle, n, k, tovan::Members(firsts, n0),
+        return find_needle_by_sets(upper, lower, haystack, needle, n, k, tovan::Members(firsts, n0),
                             tovan::Members(seconds, n1));
-    return find_needle_long(upper, lazy, haystack, needle, n);
+    return find_needle_by_capital(upper, lazy, haystack, needle, n);
 }
 #endif
 
@@ -350,5 +353,5 @@ const char *tovan::find_needle_rest(const CaseTable &upper, LazyLower &lower, co
         if (!declined)
             return at;
     }
-    return find_needle_long(upper, lower, s, needle, n);
+    return find_needle_by_capital(upper, lower, s, needle, n);
 }

@@ -2,13 +2,13 @@
 // strichr(): the first byte of a string with a given capital.
 //
 //   strichr(s, c)
-//     ends within its first two blocks     first_with()      capital.hpp
-//     else, with vectors                   find_capital()    capital.cpp
-//       the usual case pair, scanned         scan_near(), scan_rest()  scan.hpp
-//       any other table                      capital_exact()
-//     plain loops only                     capital_exact()   capital.cpp
-//       the first 64 bytes                   to_candidate()    capital.hpp
-//       the rest, by the exact set           CapitalFinder     capital.hpp
+//     ends within two blocks     find_mapped()           capital.hpp
+//     else, with vectors         find_capital_vector()   capital.cpp
+//       usual case pair            scan_near(), scan_rest()  scan.hpp
+//       any other table            find_capital_exact()
+//     plain loops only           find_capital_exact()    capital.cpp
+//       first 64 bytes             to_candidate()          capital.hpp
+//       the rest                   CapitalFinder           capital.hpp
 #include "capital.hpp"
 #include "export.hpp"
 #include "locale_tables.hpp"
@@ -30,10 +30,10 @@ TOVAN_API char *strichr(const char *s, int c) noexcept {
         // short line) takes a plain loop up to that end: confirming a scan's
         // guess would cost more than the loop does in all.
         if (const char *end = tovan::vec::end_nearby(s)) {
-            return const_cast<char *>(tovan::first_with(upper, upper(static_cast<char>(c)), s, end));
+            return const_cast<char *>(tovan::find_mapped(upper, upper(static_cast<char>(c)), s, end));
         }
-        return const_cast<char *>(tovan::find_capital(upper, s, static_cast<char>(c)));
+        return const_cast<char *>(tovan::find_capital_vector(upper, s, static_cast<char>(c)));
     }
 #endif
-    return const_cast<char *>(tovan::capital_exact(upper, s, static_cast<char>(c)));
+    return const_cast<char *>(tovan::find_capital_exact(upper, s, static_cast<char>(c)));
 }

@@ -3,15 +3,15 @@
 // over n bytes as strncasecmp() compares them.
 //
 //   stristrn(haystack, needle, n)
-//     find_needle()              needle.hpp       the first 64 bytes: candidates
-//                                                 by to_candidate() (capital.hpp),
-//                                                 compared by same_prefix() (prefix.hpp)
-//       find_needle_rest()       needle_rest.cpp  the rest of a long haystack, or
-//                                                 from a candidate that agrees far;
-//                                                 its own call map is at its top
-//         vector filters         scan.hpp
-//         candidates by capital  capital.hpp
-//         the linear scan        two_way.hpp
+//     find_needle()              needle.hpp       first 64 bytes: to_candidate()
+//                                                 (capital.hpp), same_prefix()
+//                                                 (prefix.hpp)
+//       find_needle_rest()       needle_rest.cpp  the rest, or a candidate that
+//                                                 agrees far (its map at its top)
+//         find_needle_vector()                    two filter bytes, scan.hpp
+//         find_needle_by_capital()                CapitalFinder, capital.hpp
+//         find_needle_linear()                    once the Budget is spent,
+//                                                 two_way.hpp
 #include <stddef.h>
 
 #include "export.hpp"

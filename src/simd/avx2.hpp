@@ -70,7 +70,7 @@ TOVAN_OP bool any_zero(Block v) { return zeros(v) != 0; }
 TOVAN_OP bool all_zero(Block v) { return zeros(v) == ~Mask{0}; }
 
 constexpr unsigned lane_bits = 1;
-TOVAN_OP unsigned first_lane(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
+TOVAN_OP unsigned lowest_lane(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
 TOVAN_OP Mask from_lane(size_t k) { return ~Mask{0} << k; }
 TOVAN_OP Mask drop_lanes(Mask m, size_t k) { return m >> k; }
 
