@@ -109,8 +109,8 @@ __attribute__((noinline)) const char *find_space_exact(const SpaceTable &space, 
 template <class Test>
 const char *skip_c_space(const SpaceTable &space, const char *s, const char *stop, const Test &test) {
     // scan_rest(s, test, false), spelt out: built through it, the scan of
-    // a run with two stops over 256 bytes took a third longer.  A long run
-    // goes on with AVX2 where the machine has it.
+    // a run with stops was slower (docs/performance.md).  A long run goes
+    // on with AVX2 where the machine has it.
     const char *far = nullptr;
     const char *at = tovan::vec::scan_near(s, test, far);
     if (!at)
