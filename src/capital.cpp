@@ -26,7 +26,7 @@ using tovan::PairOrEnd;
 // its first few hundred bytes, or met one that was not it): unless one of
 // them has that capital after all, the pair alone is exact from s on.
 __attribute__((noinline)) const char *find_capital_rest(const CaseTable &upper, const char *s, char c,
-                                                   PairOrEnd<false> pair, bool far) {
+                                                        PairOrEnd<false> pair, bool far) {
     if (tovan::count_mapping(upper, upper(c), 128) != 0)
         return tovan::CapitalFinder(upper, c).next(s);
     const char *at = tovan::scan_rest(s, pair, far);

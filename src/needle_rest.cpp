@@ -121,7 +121,7 @@ private:
 
 // Candidates by capital alone, for any table and build.
 const char *find_needle_by_capital(const CaseTable &upper, LazyLower &lazy, const char *s, const char *needle,
-                             size_t n) {
+                                   size_t n) {
     assert(*needle);
     if (!*s)
         return nullptr;
@@ -212,8 +212,8 @@ enum class High { unasked, kept, dropped };
 // of those bytes, and the question costs 64 loads.
 template <High H>
 const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
-                         size_t n, size_t ahead, unsigned bit0, unsigned bit1, Candidates &candidates,
-                         ScanWidth &width) {
+                                 size_t ahead, unsigned bit0, unsigned bit1, Candidates &candidates,
+                                 ScanWidth &width) {
     constexpr bool high = H != High::dropped;
     const int first = upper(needle[0]), last = lower(needle[ahead]);
     const PairOnly<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
@@ -229,9 +229,10 @@ const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower,
             if (tovan::byte(*s) < 0x80)
                 continue;
             if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
-                return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, candidates,
-                                                   width);
-            return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1, candidates, width);
+                return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, ahead, bit0, bit1,
+                                                           candidates, width);
+            return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, ahead, bit0, bit1, candidates,
+                                                    width);
         }
     }
 }
@@ -240,7 +241,7 @@ const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower,
 // capital and with the lower case of its byte k (1 or more) on, whatever
 // bytes these are.
 const char *find_needle_by_sets(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
-                         size_t n, size_t k, const tovan::Members &first, const tovan::Members &second) {
+                                size_t n, size_t k, const tovan::Members &first, const tovan::Members &second) {
     // An occurrence holds at least k + 1 bytes; the scan wants the k
     // before its first look ahead to be the haystack's.
     if (strnlen(s, k) < k)
@@ -323,7 +324,7 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
         tovan::usual_pair(lower, other, bit1)) {
         Candidates candidates(upper, lower, needle, n, haystack);
         ScanWidth width(haystack);
-        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, candidates, width);
+        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, k, bit0, bit1, candidates, width);
     }
     unsigned char firsts[8], seconds[8];
     const int n0 = tovan::same_mapping(upper, want).list(firsts, 8);
