@@ -53,6 +53,8 @@ __attribute__((always_inline)) inline const char *find_needle(const CaseTable &u
             return find_needle_rest(upper, lower, s, needle, n, LeftOff::at_long_agreement);
         }
     }
+    if (!*s)
+        return nullptr;
     return find_needle_rest(upper, lower, s, needle, n, LeftOff::at_limit);
 }
 

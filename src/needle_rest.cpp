@@ -340,8 +340,7 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
 
 const char *tovan::find_needle_rest(const CaseTable &upper, LazyLower &lower, const char *s, const char *needle,
                                     size_t n, LeftOff left_off) {
-    if (!*s)
-        return nullptr;
+    assert(*s && *needle);
 #if TOVAN_VECTORS && defined(__GLIBC__)
     if (!plain_loops_only())
         return find_needle_vector(upper, lower, s, needle, n);

@@ -17,7 +17,7 @@ namespace tovan {
 enum class LeftOff { at_limit, at_long_agreement };
 
 // The first place from s on where the n bytes of needle agree with it as
-// strncasecmp() sees it, or nullptr; needle is non-empty.
+// strncasecmp() sees it, or nullptr; s and needle are non-empty.
 __attribute__((noinline)) const char *find_needle_rest(const CaseTable &upper, LazyLower &lower, const char *s,
                                                        const char *needle, size_t n, LeftOff left_off);
 
