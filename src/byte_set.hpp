@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "locale_tables.hpp"
-#include "scan.hpp"
+#include "vector_paths.hpp"
 
 namespace tovan {
 
@@ -118,53 +118,7 @@ inline vec::Block or_tree(const unsigned short *t) {
 inline bool none_space(vec::Block entries) {
     return vec::all_zero(vec::and_(entries, vec::set1_16(static_cast<short>(_ISspace))));
 }
-
-// The whitespace bit where the C locale has it, in the blocks of eight class
-// entries that hold the six: block 1 (bytes 8..15: 9 to 13) and block 4
-// (32..39: the space).
-struct SixEntries {
-    alignas(16) unsigned short in[2][8];
-};
-constexpr unsigned short space_bit = _ISspace;
-constexpr SixEntries six_entries_c = {{{0, space_bit, space_bit, space_bit, space_bit, space_bit, 0, 0},
-                                       {space_bit, 0, 0, 0, 0, 0, 0, 0}}};
-
-// Zero when the class entries of block 1 or 4 have the whitespace bit
-// where the C locale has it: with Exact, there alone; without, there at
-// least.
-template <bool Exact>
-inline vec::Block six_entries(const unsigned short *t, int block) {
-    const vec::Block six = vec::load(six_entries_c.in[block == 1 ? 0 : 1]);
-    const vec::Block kept = Exact ? vec::set1_16(static_cast<short>(_ISspace)) : six;
-    return vec::xor_(vec::and_(vec::loadu(t + 8 * block), kept), six);
-}
 #endif
-
-// True when the six C whitespace bytes are whitespace in this locale: all a
-// run of them needs.  Whether the byte that ends a run is whitespace too is
-// for the caller to ask of that byte.
-inline bool c_space_six(const SpaceTable &space) {
-#if TOVAN_VECTORS && defined(__GLIBC__)
-    const unsigned short *t = space.raw();
-    return vec::all_zero(vec::or_(six_entries<false>(t, 1), six_entries<false>(t, 4)));
-#else
-    (void)space;
-    return false;  // nothing would use the answer
-#endif
-}
-
-// True when the ASCII bytes that are whitespace are exactly the C locale's:
-// the six are, and none of the other 122 entries in blocks 0..15 is.
-inline bool c_space_ascii(const SpaceTable &space) {
-#if TOVAN_VECTORS && defined(__GLIBC__)
-    const unsigned short *t = space.raw();
-    const vec::Block others = vec::or_(vec::or_(vec::loadu(t), or_tree<2>(t + 16)), or_tree<11>(t + 40));
-    return none_space(others) && vec::all_zero(vec::or_(six_entries<true>(t, 1), six_entries<true>(t, 4)));
-#else
-    (void)space;
-    return false;
-#endif
-}
 
 // True when no byte from 0x80 up is whitespace.
 inline bool no_high_space(const SpaceTable &space) {

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What the scans look for: one test per kind of set (a case pair, up to
-// eight bytes, the C locale's whitespace, a run's stops).  A test here holds what it looks
-// for, and serves the scans of every width; what it marks in a block, zero
-// at the bytes it looks for, is block_scans.hpp's, for each instruction set.
+// eight bytes, the C locale's whitespace, a run's stops).  A test here holds
+// what it looks for, and serves the scans of every width; what it marks in
+// a block, zero at the bytes it looks for, is block_marks-inl.hpp's, for
+// each instruction set.
 #ifndef TOVAN_SRC_BYTE_TESTS_HPP
 #define TOVAN_SRC_BYTE_TESTS_HPP
 
@@ -16,10 +17,11 @@
 namespace tovan {
 
 // A byte of a pair that differs in one bit (as an ASCII letter and its
-// capital do), or a single byte (bit 0), or the terminator; with High, also
-// every byte from 0x80 up, for a look in the table.
+// capital do), or a single byte (bit 0), or the terminator: for a scan that
+// stops at whichever comes first.  With High, also every byte from 0x80 up,
+// for a look in the table.
 template <bool High>
-struct PairTest {
+struct PairOrEnd {
     char bit, both;
 };
 
@@ -28,51 +30,26 @@ struct PairTest {
 template <bool High>
 struct SpaceTest {};
 
-// The six C whitespace bytes, 9 to 13 and the space (index 5), each in all
-// sixteen lanes: a stop set picks its tests from here with a load apiece.
-struct SixLanes {
-    alignas(16) unsigned char lanes[6][16];
-};
-constexpr SixLanes six_lanes = [] {
-    SixLanes t{};
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 16; ++j)
-            t.lanes[i][j] = static_cast<unsigned char>(i == 5 ? ' ' : 9 + i);
-    return t;
-}();
-
-inline vec::Block six_byte(unsigned i) {
-    assert(i < 6);
-    return vec::load(six_lanes.lanes[i]);
-}
-
-// The bit of a byte among the six (bit k for 9 + k, bit 5 for the space), or
-// 0 for any other byte.
-inline unsigned six_bit(unsigned char b) {
-    const unsigned k = b - 9u;
-    return (k < 5 ? 1u : 0u) << (k & 31) | (b == ' ' ? 32u : 0u);
-}
-
 // _skipspace(): every byte but the C whitespace, and the Slots stops among
-// it, each a block of six_byte().
+// it, each a block of c_space_block() (c_space.hpp).
 template <int Slots>
 struct SkipTest {
     vec::Block stop[Slots > 0 ? static_cast<size_t>(Slots) : 1];
 };
 
 // Every byte but the up to three members of a set (unused slots repeat one),
-// each a block of six_byte().
+// each a block of c_space_block() (c_space.hpp).
 struct OutsideTest {
     vec::Block m0, m1, m2;
 };
 
-// Zero at the bytes of a pair that differs in one bit (or a single byte, bit
-// 0), and with High at every byte from 0x80 up; the terminator is not
-// marked.
+// A byte of a pair, as PairOrEnd, but not the terminator: for scan_ahead(),
+// which finds the terminator itself and combines two such tests.  With
+// High, also every byte from 0x80 up.  The blocks are made once, here.
 template <bool High>
-struct InPair {
+struct PairOnly {
     vec::Block bit, both;
-    InPair(unsigned b, unsigned members)
+    PairOnly(unsigned b, unsigned members)
         : bit(vec::set1(static_cast<char>(b))), both(vec::set1(static_cast<char>(members))) {}
 };
 
@@ -80,8 +57,8 @@ struct InPair {
 // be a libgcc call without -mpopcnt.
 inline bool one_bit(unsigned x) { return x && !(x & (x - 1)); }
 
-// A set of 1 to 8 bytes; in() and out() (block_scans.hpp) mark its members
-// and the other bytes.
+// A set of 1 to 8 bytes; mark_members() and mark_others()
+// (block_marks-inl.hpp) mark its members and the other bytes.
 struct Members {
     Members(const unsigned char *set, int count) : n(count), paired(count == 2 && one_bit(set[0] ^ set[1])) {
         assert(count >= 1 && count <= 8);

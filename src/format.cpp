@@ -17,7 +17,7 @@ void report(size_t *total, size_t value) {
 }
 
 // memchr(buf, 0, size): a short string's end is found before a call to
-// memchr would have started, which on a short append is a tenth of the time.
+// memchr would have started (docs/performance.md).
 const char *find_end(const char *buf, size_t size) {
     const size_t head = size < 16 ? size : 16;
     for (size_t i = 0; i < head; ++i)

@@ -18,8 +18,8 @@
 #include <optional>
 
 #include "export.hpp"
-#include "find.hpp"
 #include "locale_tables.hpp"
+#include "needle.hpp"
 
 namespace {
 

@@ -2,15 +2,14 @@
 // Vector scans of NUL-terminated strings: sixteen bytes at a time near the
 // start, groups of four blocks further on, 32-byte blocks where the machine
 // has AVX2 once a string has proved long.  The scans themselves are
-// block_scans.hpp, built here once for each instruction set the build has;
-// what is here chooses between them.
+// block_scans-inl.hpp, built here once for each instruction set the build
+// has; what is here chooses between them.
 #ifndef TOVAN_SRC_SCAN_HPP
 #define TOVAN_SRC_SCAN_HPP
 
-#include <assert.h>
 #include <stddef.h>
-#include <stdint.h>
 
+#include "byte_tests.hpp"
 #include "vector_paths.hpp"
 
 namespace tovan {
@@ -23,72 +22,26 @@ constexpr size_t plain_scan_bytes = 64;
 
 #if TOVAN_VECTORS
 
-// The block reads are exempt from the memory checkers (see block_scans.hpp).
-#define TOVAN_BLOCK_READS __attribute__((no_sanitize_address, no_sanitize_thread))
-
-// The short scans are forced inline into their callers, whose tests they
-// take as constants.  Not under a sanitizer: inlined, they would lose their
-// exemption, so there they stay functions of their own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TOVAN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define TOVAN_SANITIZED 1
-#endif
-#endif
-#if defined(TOVAN_SANITIZED)
-#define TOVAN_SCAN_INLINE inline
-#else
-#define TOVAN_SCAN_INLINE __attribute__((always_inline)) inline
-#endif
-
-// The branch taken when a scan's first block holds its end, laid out as
-// the rarer case, after the code that goes on: left to itself, gcc's guess
-// flips with the code around the scan, and the short strings that go on
-// past their first block then pay a taken branch.
-#define TOVAN_LATER(x) __builtin_expect((x) != 0, 0)
-
-#include "byte_tests.hpp"
-
-namespace tovan {
-
-// Past this many groups after the first group boundary a string counts as
-// long: worth asking whether the machine has AVX2, or deriving a set.
-constexpr int near_groups = 4;
-
+// The 16-byte scans, as namespace vec names them.  Whatever the -inl files
+// include is in by the time the AVX2 build below includes them again, so
+// none of it becomes AVX2 code.
 #if TOVAN_SSE2
-namespace sse2 {
-#include "block_scans.hpp"
-}  // namespace sse2
-#elif TOVAN_NEON
-namespace neon {
-#include "block_scans.hpp"
-}  // namespace neon
+#define TOVAN_TARGET sse2
+#else
+#define TOVAN_TARGET neon
 #endif
-
-}  // namespace tovan
+#include "block_scans-inl.hpp"
+#undef TOVAN_TARGET
 
 #if TOVAN_AVX2
 TOVAN_AVX2_BEGIN
-namespace tovan {
-namespace avx2 {
-#include "block_scans.hpp"
-}  // namespace avx2
-}  // namespace tovan
+#define TOVAN_TARGET avx2
+#include "block_scans-inl.hpp"
+#undef TOVAN_TARGET
 TOVAN_AVX2_END
 #endif
 
 namespace tovan {
-
-// True when this machine has AVX2 and the build may take it: asked once a
-// scan has proved long (about 3 ns, a whole short scan), never kept.
-inline bool wide_scans() {
-#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
-    return CPU_FEATURE_ACTIVE(AVX2);
-#else
-    return false;
-#endif
-}
 
 // The rest of a string that has proved long, from the 64-byte boundary s:
 // with AVX2 where this machine has it.

@@ -5,6 +5,7 @@
 
 #include "byte_set.hpp"
 #include "byte_tests.hpp"
+#include "c_space.hpp"
 #include "export.hpp"
 #include "locale_tables.hpp"
 #include "scan.hpp"
@@ -73,7 +74,7 @@ __attribute__((noinline)) const char *find_long_space(const SpaceTable &space, c
 }
 
 // Any table: the plain loops, then the exact whitespace set.
-__attribute__((noinline)) const char *skip_exact(const SpaceTable &space, const char *s, const char *stop) {
+__attribute__((noinline)) const char *skip_space_exact(const SpaceTable &space, const char *s, const char *stop) {
     // Without a stop set the loop tests one thing a byte, eight bytes a
     // round (a whitespace byte is never the terminator, so the next exists).
     if (!stop) {
@@ -91,7 +92,7 @@ __attribute__((noinline)) const char *skip_exact(const SpaceTable &space, const 
     return skip_long_space(space, s, stop);
 }
 
-__attribute__((noinline)) const char *find_exact(const SpaceTable &space, const char *s) {
+__attribute__((noinline)) const char *find_space_exact(const SpaceTable &space, const char *s) {
     for (size_t i = 0; i < tovan::plain_scan_bytes; ++i, ++s) {
         if (!*s)
             return nullptr;
@@ -108,39 +109,39 @@ __attribute__((noinline)) const char *find_exact(const SpaceTable &space, const 
 template <class Test>
 const char *skip_c_space(const SpaceTable &space, const char *s, const char *stop, const Test &test) {
     // scan_rest(s, test, false), spelt out: built through it, the scan of
-    // a run with two stops over 256 bytes took a third longer.  A long run
-    // goes on with AVX2 where the machine has it.
+    // a run with stops was slower (docs/performance.md).  A long run goes
+    // on with AVX2 where the machine has it.
     const char *far = nullptr;
     const char *at = tovan::vec::scan_near(s, test, far);
     if (!at)
         at = tovan::scan_far(far, test);
     if (!*at || !space(*at) || stops(stop, *at))
         return at;
-    return skip_exact(space, at + 1, stop);
+    return skip_space_exact(space, at + 1, stop);
 }
 
 // The run when the stop set holds some of the six: `seen` has their bits (see
-// six_bit()).  One or two are in the scan's test; with three or more, fewer
+// c_space_bit()).  One or two are in the scan's test; with three or more, fewer
 // than four are left to run over, and they are the test themselves.
 inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, const char *stop,
                                       unsigned seen) {
     assert(seen > 0 && seen < 64);
     const unsigned first = static_cast<unsigned>(__builtin_ctz(seen)), second = seen & (seen - 1);
     if (!second)
-        return skip_c_space(space, s, stop, tovan::SkipTest<1>{{tovan::six_byte(first)}});
+        return skip_c_space(space, s, stop, tovan::SkipTest<1>{{tovan::c_space_block(first)}});
     if (!(second & (second - 1))) {
         const tovan::SkipTest<2> test{
-            {tovan::six_byte(first), tovan::six_byte(static_cast<unsigned>(__builtin_ctz(second)))}};
+            {tovan::c_space_block(first), tovan::c_space_block(static_cast<unsigned>(__builtin_ctz(second)))}};
         return skip_c_space(space, s, stop, test);
     }
     const unsigned left = ~seen & 63;
     if (!left)  // every one of the six stops: the run ends at once
-        return !*s || !space(*s) || stops(stop, *s) ? s : skip_exact(space, s + 1, stop);
+        return !*s || !space(*s) || stops(stop, *s) ? s : skip_space_exact(space, s + 1, stop);
     const unsigned i0 = static_cast<unsigned>(__builtin_ctz(left)), i2 = 31 - static_cast<unsigned>(__builtin_clz(left));
     const unsigned middle = left & ~(1u << i0) & ~(1u << i2);
-    const tovan::OutsideTest test{tovan::six_byte(i0),
-                                  tovan::six_byte(middle ? static_cast<unsigned>(__builtin_ctz(middle)) : i0),
-                                  tovan::six_byte(i2)};
+    const tovan::OutsideTest test{tovan::c_space_block(i0),
+                                  tovan::c_space_block(middle ? static_cast<unsigned>(__builtin_ctz(middle)) : i0),
+                                  tovan::c_space_block(i2)};
     return skip_c_space(space, s, stop, test);
 }
 
@@ -163,22 +164,22 @@ inline const char *skip_space(const SpaceTable &space, const char *s, const char
     if (space.terminator())
         return skip_to_terminator(space, s, stop);
 #if TOVAN_VECTORS && defined(__GLIBC__)
-    if (!tovan::plain_loops_only() && tovan::c_space_six(space)) {
+    if (!tovan::plain_loops_only() && tovan::keeps_c_space(space)) {
         // Only stops among the six can end a run of them.
         unsigned seen = 0;
         for (const char *p = stop; p && *p; ++p)
-            seen |= tovan::six_bit(tovan::byte(*p));
+            seen |= tovan::c_space_bit(tovan::byte(*p));
         if (!seen)
             return skip_c_space(space, s, stop, tovan::SkipTest<0>{});
         return skip_c_space_stops(space, s, stop, seen);
     }
 #endif
-    return skip_exact(space, s, stop);
+    return skip_space_exact(space, s, stop);
 }
 
 inline const char *find_space(const SpaceTable &space, const char *s) {
 #if TOVAN_VECTORS && defined(__GLIBC__)
-    if (!tovan::plain_loops_only() && tovan::c_space_ascii(space)) {
+    if (!tovan::plain_loops_only() && tovan::ascii_space_is_c(space)) {
         const char *far = nullptr;
         const char *at = tovan::vec::scan_near(s, tovan::SpaceTest<true>{}, far);
         if (!at)
@@ -190,7 +191,7 @@ inline const char *find_space(const SpaceTable &space, const char *s) {
         return find_space_rest(space, at + 1, false);
     }
 #endif
-    return find_exact(space, s);
+    return find_space_exact(space, s);
 }
 
 }  // namespace

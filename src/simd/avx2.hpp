@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The block operations over AVX2's 32-byte registers: the vocabulary of
-// sse2.hpp for the scans of long strings, taken only where glibc says the
-// machine has AVX2.  Everything built for AVX2 (these operations and the
-// scans built over them, block_scans.hpp) lies between TOVAN_AVX2_BEGIN and
-// TOVAN_AVX2_END, which give it the instruction set; the rest of the library
-// stays SSE2 code that any x86-64 runs.
+// The block operations over AVX2's 32-byte registers: the part of the
+// vocabulary (op.hpp) that the scans of long strings use, taken only where
+// glibc says the machine has AVX2.  Everything built for AVX2 (these
+// operations and the scans built over them, block_scans-inl.hpp) lies
+// between TOVAN_AVX2_BEGIN and TOVAN_AVX2_END, which give it the
+// instruction set; the rest of the library stays SSE2 code that any x86-64
+// runs.
 #ifndef TOVAN_SRC_SIMD_AVX2_HPP
 #define TOVAN_SRC_SIMD_AVX2_HPP
 
@@ -69,7 +70,7 @@ TOVAN_OP bool any_zero(Block v) { return zeros(v) != 0; }
 TOVAN_OP bool all_zero(Block v) { return zeros(v) == ~Mask{0}; }
 
 constexpr unsigned lane_bits = 1;
-TOVAN_OP unsigned first_lane(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
+TOVAN_OP unsigned lowest_lane(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
 TOVAN_OP Mask from_lane(size_t k) { return ~Mask{0} << k; }
 TOVAN_OP Mask drop_lanes(Mask m, size_t k) { return m >> k; }
 

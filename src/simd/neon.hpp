@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The block operations over ASIMD's 16-byte registers, which every arm64
-// processor has: the vocabulary of sse2.hpp, spelt for aarch64.
+// processor has: the vocabulary of op.hpp, spelt for aarch64.
 //
 // ASIMD has no instruction that gathers a bit from each byte.  A mask here
 // is the compare result narrowed by a shift: each 16-bit pair of lanes
@@ -65,7 +65,7 @@ TOVAN_OP bool any_zero(Block v) { return vminvq_u8(v) == 0; }
 TOVAN_OP bool all_zero(Block v) { return vmaxvq_u8(v) == 0; }
 
 constexpr unsigned lane_bits = 4;
-TOVAN_OP unsigned first_lane(Mask m) { return static_cast<unsigned>(__builtin_ctzll(m)) >> 2; }
+TOVAN_OP unsigned lowest_lane(Mask m) { return static_cast<unsigned>(__builtin_ctzll(m)) >> 2; }
 TOVAN_OP Mask from_lane(size_t k) { return ~uint64_t{0} << (4 * k); }
 TOVAN_OP Mask drop_lanes(Mask m, size_t k) { return m >> (4 * k); }
 // The mask as sixteen bits, bit k for lane k: one bit of each lane's four,

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The block operations over SSE2's 16-byte registers: the one vocabulary
-// the scans are written in (block_scans.hpp), spelt for x86-64's baseline.
-// Every instruction set's room offers the same names; a mask has one bit a
-// lane here.
+// The block operations over SSE2's 16-byte registers, spelt for x86-64's
+// baseline: what each one means, and which other targets have it, is
+// written once in op.hpp.  A mask has one bit a lane here.
 #ifndef TOVAN_SRC_SIMD_SSE2_HPP
 #define TOVAN_SRC_SIMD_SSE2_HPP
 
@@ -62,7 +61,7 @@ TOVAN_OP bool any_zero(Block v) { return zeros(v) != 0; }
 TOVAN_OP bool all_zero(Block v) { return zeros(v) == 0xFFFF; }
 
 constexpr unsigned lane_bits = 1;  // of a mask
-TOVAN_OP unsigned first_lane(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
+TOVAN_OP unsigned lowest_lane(Mask m) { return static_cast<unsigned>(__builtin_ctz(m)); }
 TOVAN_OP Mask from_lane(size_t k) { return ~0u << k; }  // lanes k and up
 TOVAN_OP Mask drop_lanes(Mask m, size_t k) { return m >> k; }
 // The mask as sixteen bits, bit k for lane k.

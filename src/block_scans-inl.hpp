@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The vector scans of NUL-terminated strings, and what their tests mark,
-// written once over the block operations of src/simd/.  scan.hpp includes
-// this file inside the namespace of each instruction set the build has
-// (sse2, avx2 or neon), where Block, Mask and the operations are that
-// set's, so it has no guard and includes nothing; the tests' types are
-// byte_tests.hpp's.
-//
-// One lane convention throughout: a test maps a block to a vector whose
-// zero lanes are the bytes it looks for.  The terminator is a zero byte
-// already, so a test keeps it zero at no cost, and the hits of several
-// blocks combine with one unsigned minimum.
+// The vector scans of NUL-terminated strings, for one instruction set:
+// written once over the block operations of simd/op.hpp and the marks of
+// block_marks-inl.hpp, and built once per target (hence -inl, and no
+// include guard).  scan.hpp includes it with TOVAN_TARGET naming the
+// namespace of that target's operations (sse2, avx2 or neon), and chooses
+// between the builds.
 //
 // Every scan reads whole aligned blocks, from the one holding the first
 // byte to the one holding the terminator.  Such a block may hold bytes
@@ -20,78 +15,26 @@
 // these functions are exempt from ASan's and TSan's instrumentation
 // (TOVAN_BLOCK_READS), and under valgrind plain_loops_only() keeps callers
 // away from them.
+#ifndef TOVAN_TARGET
+#error "TOVAN_TARGET names the instruction set to build for (see scan.hpp)"
+#endif
 
-// ---------------------------------------------------------------- tests
+#include <assert.h>
+#include <stddef.h>
+#include <stdint.h>
 
-template <bool High>
-inline Block mark(const PairTest<High> &t, Block v) {
-    const Block m = min(xor_(or_(v, set1(t.bit)), set1(t.both)), v);
-    return High ? andnot(high(v), m) : m;
-}
+#include "block_marks-inl.hpp"
+#include "block_reads.hpp"
+#include "byte_tests.hpp"
+#include "simd/op.hpp"
+#include "vector_paths.hpp"
 
-// 0xFF at the C locale's whitespace (9 to 13 and the space), zero elsewhere.
-inline Block c_space(Block v) { return or_(within(v, 9, 5), eq(v, set1(' '))); }
+namespace tovan {
+namespace TOVAN_TARGET {
 
-template <bool High>
-inline Block mark(SpaceTest<High>, Block v) {
-    const Block t = andnot(c_space(v), v);
-    return High ? andnot(high(v), t) : t;
-}
-
-template <int Slots>
-inline Block mark(const SkipTest<Slots> &t, Block v) {
-    Block in = c_space(v);
-    for (int i = 0; i < Slots; ++i)
-        in = andnot(eq(v, widen(t.stop[i])), in);
-    return in;
-}
-
-inline Block mark(const OutsideTest &t, Block v) {
-    return or_(or_(eq(v, widen(t.m0)), eq(v, widen(t.m1))), eq(v, widen(t.m2)));
-}
-
-template <bool High>
-inline Block mark(const InPair<High> &t, Block v) {
-    const Block m = xor_(or_(v, widen(t.bit)), widen(t.both));
-    return High ? andnot(high(v), m) : m;
-}
-
-// Zero at the members of a set; with Pair (the caller has asked pair()),
-// the test of two members that differ in one bit, taken out of the loop.
-template <bool Pair = false>
-inline Block in(const Members &s, Block v) {
-    if (Pair || s.pair())
-        return xor_(or_(v, widen(s.bit)), widen(s.both));
-    Block d = xor_(v, widen(s.m[0]));
-    for (int i = 1; i < s.n; ++i)
-        d = min(d, xor_(v, widen(s.m[i])));
-    return d;
-}
-
-// Zero at the other bytes, the terminator among them.
-template <bool Pair = false>
-inline Block out(const Members &s, Block v) {
-    if (Pair || s.pair())
-        return eq(or_(v, widen(s.bit)), widen(s.both));
-    Block e = eq(v, widen(s.m[0]));
-    for (int i = 1; i < s.n; ++i)
-        e = or_(e, eq(v, widen(s.m[i])));
-    return e;
-}
-
-// The members of a set and the terminator, or with Outside every byte but
-// the members.
-template <bool Outside, bool Pair>
-struct MembersTest {
-    const Members &m;
-};
-
-template <bool Outside, bool Pair>
-inline Block mark(const MembersTest<Outside, Pair> &t, Block v) {
-    return Outside ? out<Pair>(t.m, v) : min(in<Pair>(t.m, v), v);
-}
-
-// ---------------------------------------------------------------- scans
+// Past this many groups after the first group boundary a string counts as
+// long: worth asking whether the machine has AVX2, or deriving a set.
+constexpr int near_groups = 4;
 
 // The offset of the first zero lane in four blocks, one of which has one:
 // their masks in one word where they fit, else a pair or one at a time.
@@ -112,12 +55,12 @@ TOVAN_OP size_t first_of_four(Block a, Block b, Block c, Block d) {
         return 2 * block_bytes + static_cast<size_t>(__builtin_ctzll(cd)) / lane_bits;
     } else {
         if (const Mask m = zeros(a))
-            return first_lane(m);
+            return lowest_lane(m);
         if (const Mask m = zeros(b))
-            return block_bytes + first_lane(m);
+            return block_bytes + lowest_lane(m);
         if (const Mask m = zeros(c))
-            return 2 * block_bytes + first_lane(m);
-        return 3 * block_bytes + first_lane(zeros(d));
+            return 2 * block_bytes + lowest_lane(m);
+        return 3 * block_bytes + lowest_lane(zeros(d));
     }
 }
 
@@ -165,9 +108,9 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *end_nearby(const char *s) {
     const Block *p = reinterpret_cast<const Block *>(s - off);
     const Mask m = drop_lanes(zeros(load(p)), off);
     if (TOVAN_LATER(m))
-        return s + first_lane(m);
+        return s + lowest_lane(m);
     const Mask next = zeros(load(p + 1));
-    return next ? reinterpret_cast<const char *>(p + 1) + first_lane(next) : nullptr;
+    return next ? reinterpret_cast<const char *>(p + 1) + lowest_lane(next) : nullptr;
 }
 
 // The first byte at or after s that test() marks, within the blocks up to
@@ -179,12 +122,12 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_near(const char *s, Test te
     const Block *p = reinterpret_cast<const Block *>(s - off);
     Mask m = drop_lanes(zeros(mark(test, load(p))), off);
     if (TOVAN_LATER(m))
-        return s + first_lane(m);
+        return s + lowest_lane(m);
     // Single blocks up to a group boundary, then four at a time.
     for (++p; reinterpret_cast<uintptr_t>(p) & (group_bytes - 1); ++p) {
         m = zeros(mark(test, load(p)));
         if (m)
-            return reinterpret_cast<const char *>(p) + first_lane(m);
+            return reinterpret_cast<const char *>(p) + lowest_lane(m);
     }
     for (int g = 0; g < near_groups; ++g, p += 4)
         if (const char *at = scan_group(p, test))
@@ -245,12 +188,12 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const 
         if (nul) {
             const Mask end = nul & (Mask{0} - nul);
             const Mask hits = zeros(mark(first, v)) & counted & (end - 1);
-            return reinterpret_cast<const char *>(p) + first_lane(hits ? hits : end);
+            return reinterpret_cast<const char *>(p) + lowest_lane(hits ? hits : end);
         }
         const Block later = loadu(reinterpret_cast<const char *>(p) + ahead);
         const Mask hits = zeros(or_(mark(first, v), mark(second, later))) & counted;
         if (hits)
-            return reinterpret_cast<const char *>(p) + first_lane(hits);
+            return reinterpret_cast<const char *>(p) + lowest_lane(hits);
         if constexpr (!Long) {
             if (--blocks == 0) {
                 *rest = reinterpret_cast<const char *>(p + 1);
@@ -302,11 +245,11 @@ TOVAN_BLOCK_READS inline const char *scan_apart(const char *s, const Members &fi
         const Block v = load(p);
         const Block back = loadu(reinterpret_cast<const char *>(p) - k);
         const Mask nul = zeros(v) & counted;
-        Mask hits = zeros(or_(in(second, v), in(first, back))) & counted;
+        Mask hits = zeros(or_(mark_members(second, v), mark_members(first, back))) & counted;
         if (nul)
             hits &= (nul & (Mask{0} - nul)) - 1;
         if (hits)
-            return reinterpret_cast<const char *>(p) + first_lane(hits) - k;
+            return reinterpret_cast<const char *>(p) + lowest_lane(hits) - k;
         if (nul)
             return nullptr;
         if constexpr (!Long) {
@@ -317,3 +260,6 @@ TOVAN_BLOCK_READS inline const char *scan_apart(const char *s, const Members &fi
         }
     }
 }
+
+}  // namespace TOVAN_TARGET
+}  // namespace tovan
