@@ -63,8 +63,9 @@ void show(const std::string &ours, const std::string &peer) { goals.push_back({o
 
 // Each ratio is the median, over the repetitions, of ours / peer within one
 // repetition: with random interleaving the two ran side by side, so a slow
-// stretch of the machine weighs on both.  Rows without repetitions (a smoke
-// run) show the one ratio there is.
+// stretch of the machine weighs on both; the spread beside it is the least
+// and the greatest of those ratios.  Rows without repetitions (a smoke run)
+// show the one ratio there is.
 class TableReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context &) override { return true; }
@@ -79,8 +80,8 @@ public:
         }
     }
     void Finalize() override {
-        printf("\n%-52s %12s %12s %7s %6s  %s\n", "case (ours / peer)", "ours ns", "peer ns", "ratio",
-               "goal", "met");
+        printf("\n%-52s %12s %12s %7s %6s  %-3s  %s\n", "case (ours / peer)", "ours ns", "peer ns", "ratio",
+               "goal", "met", "spread");
         int met = 0, missed = 0;
         for (const Goal &g : goals) {
             auto ours = times_.find(g.ours);
@@ -109,15 +110,19 @@ public:
             for (const std::string &name : g.peers)
                 peer_impl += (peer_impl.empty() ? "" : "|") + name.substr(name.rfind('/') + 1);
             const double ratio = median(ratios);
+            // The spread: the least and the greatest ratio of a repetition.
+            char spread[32];
+            snprintf(spread, sizeof spread, "%.2f-%.2f", *std::min_element(ratios.begin(), ratios.end()),
+                     *std::max_element(ratios.begin(), ratios.end()));
             if (g.limit == 0) {
-                printf("%-52s %12.1f %12.1f %7.3f %6s  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
-                       median(ours_ns), median(peer_ns), ratio, "-", "-");
+                printf("%-52s %12.1f %12.1f %7.3f %6s  %-3s  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
+                       median(ours_ns), median(peer_ns), ratio, "-", "-", spread);
                 continue;
             }
             const bool ok = ratio <= g.limit;
             (ok ? met : missed)++;
-            printf("%-52s %12.1f %12.1f %7.3f %6.2f  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
-                   median(ours_ns), median(peer_ns), ratio, g.limit, ok ? "yes" : "NO");
+            printf("%-52s %12.1f %12.1f %7.3f %6.2f  %-3s  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
+                   median(ours_ns), median(peer_ns), ratio, g.limit, ok ? "yes" : "NO", spread);
         }
         printf("\n%d goals met, %d missed\n", met, missed);
     }
