@@ -6,8 +6,8 @@
 # invalid UTF-8, which grep would call binary) and about 200 MB of file
 # names (a listing of the root file system, repeated).  Each round runs every
 # command once, in a fresh random order, pinned to one CPU; the table shows
-# each command's median time and the median of its per-round ratio to each
-# peer.
+# each command's median time and the median and spread of its per-round
+# ratio to each peer.
 # Output goes to a file, not /dev/null, which grep would take as -q.
 # Usage: filter.sh PATH-TO-tovan-filter [WORK-DIR [ROUNDS [CPU]]]
 # TOVAN_BENCH_BYTES sets the inputs' size instead (a smoke run's, say).
@@ -99,13 +99,16 @@ for ((r = 0; r < rounds; ++r)); do
 done
 
 median() { tr ' ' '\n' | grep . | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+# The least and the greatest ratio of a round: how far the median could wander.
+spread() { tr ' ' '\n' | grep . | sort -g | awk 'NR == 1 {lo = $1} {hi = $1} END {printf "%.2f-%.2f", lo, hi}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.4f", a / b}'; }
 ms() { median | awk '{print $1 / 1000}'; }
 if ((with_rg)); then
-  printf '%-24s %10s %10s %8s %10s %8s %10s %10s %10s\n' "case ($LC_ALL)" "ours (ms)" "grep (ms)" "ratio" \
-    "rg (ms)" "ratio" "ours out" "grep out" "rg out"
+  printf '%-24s %10s %10s %8s %10s %10s %8s %10s %10s %10s %10s\n' "case ($LC_ALL)" "ours (ms)" "grep (ms)" \
+    "ratio" "spread" "rg (ms)" "ratio" "spread" "ours out" "grep out" "rg out"
 else
-  printf '%-24s %10s %10s %8s %10s %10s\n' "case ($LC_ALL)" "ours (ms)" "grep (ms)" "ratio" "ours out" "grep out"
+  printf '%-24s %10s %10s %8s %10s %10s %10s\n' "case ($LC_ALL)" "ours (ms)" "grep (ms)" "ratio" "spread" \
+    "ours out" "grep out"
 fi
 for k in "${!cases[@]}"; do
   IFS='|' read -r name _ <<< "${cases[$k]}"
@@ -117,11 +120,11 @@ for k in "${!cases[@]}"; do
   done
   read -r lo lg lr <<< "${lines[$k]}"
   if ((with_rg)); then
-    printf '%-24s %10.1f %10.1f %7.2fx %10.1f %7.2fx %10s %10s %10s\n' "$name" "$(ms <<< "$ours")" \
-      "$(ms <<< "$grep_t")" "$(median <<< "$vs_grep")" "$(ms <<< "$rg_t")" "$(median <<< "$vs_rg")" \
-      "$lo" "$lg" "$lr"
+    printf '%-24s %10.1f %10.1f %7.2fx %10s %10.1f %7.2fx %10s %10s %10s %10s\n' "$name" "$(ms <<< "$ours")" \
+      "$(ms <<< "$grep_t")" "$(median <<< "$vs_grep")" "$(spread <<< "$vs_grep")" "$(ms <<< "$rg_t")" \
+      "$(median <<< "$vs_rg")" "$(spread <<< "$vs_rg")" "$lo" "$lg" "$lr"
   else
-    printf '%-24s %10.1f %10.1f %7.2fx %10s %10s\n' "$name" "$(ms <<< "$ours")" "$(ms <<< "$grep_t")" \
-      "$(median <<< "$vs_grep")" "$lo" "$lg"
+    printf '%-24s %10.1f %10.1f %7.2fx %10s %10s %10s\n' "$name" "$(ms <<< "$ours")" "$(ms <<< "$grep_t")" \
+      "$(median <<< "$vs_grep")" "$(spread <<< "$vs_grep")" "$lo" "$lg"
   fi
 done
