@@ -19,7 +19,9 @@ grep -qxF "$begin" "$doc" && grep -qxF "$end" "$doc" ||
   { echo "performance.sh: $doc lacks the generated markers" >&2; exit 2; }
 
 commit=$(git -C "$top" rev-parse --short=12 HEAD 2> /dev/null || echo unknown)
-git -C "$top" diff --quiet HEAD 2> /dev/null || commit="$commit with uncommitted changes"
+# The table's own changes are not the build's.
+git -C "$top" diff --quiet HEAD -- . ':!docs/performance.md' 2> /dev/null ||
+  commit="$commit with uncommitted changes"
 model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 kernel=$(uname -sr)
 libc=$(getconf GNU_LIBC_VERSION 2> /dev/null || echo "an unknown C library")
