@@ -60,7 +60,7 @@ build() {
   # name, and they and the symbol versions' check run what they build
   # directly (the latter choosing libraries by LD_LIBRARY_PATH, which the
   # i386 loader's --library-path would override): not yet for a target.
-  local skip='^(consumers_.*|install_side_by_side|symbol_versions)$'
+  local skip='^(consumers_.*|install_.*|symbol_versions)$'
   # Without vector scans (SSE2, ASIMD) the library has only its plain loops,
   # and the programs linked with the builds that force the plain or the
   # vector paths (*_plain, *_sse2) would repeat the default ones exactly, at

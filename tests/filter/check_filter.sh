@@ -238,49 +238,60 @@ else
   side "grep: -Z -L"              abc abc  -ZL - one.txt none.txt
   side "grep: -Z, one file"       abc abc  -Z one.txt
   side "grep: -Z -h"              abc abc  -Z -h one.txt none.txt
-  # -r, -R: directories read depth first; links inside followed by -R only;
-  # FIFOs and devices inside never read; without FILE, '.' unnamed.
-  mkdir -p tree/sub/deeper tree/empty
-  printf 'abc\nx\n' > tree/a.txt
-  printf 'xyz\n' > tree/sub/b.txt
-  printf 'ABC\nabc\n' > tree/sub/deeper/c.txt
-  printf 'abc\0\n' > tree/sub/bin.dat
-  printf 'abc\n' > outside.txt
-  ln -s ../outside.txt tree/to-file
-  ln -s sub/deeper tree/to-dir
-  mkfifo tree/sub/fifo
-  side "grep: -r"                 abc abc  -r tree
-  side "grep: -r -n"              abc abc  -rn tree
-  side "grep: -r -c"              abc abc  -rc tree
-  side "grep: -r -l"              abc abc  -rl tree
-  side "grep: -r -L"              abc abc  -rL tree
-  side "grep: -r -h"              abc abc  -rh tree
-  side "grep: -r -Z -l"           abc abc  -rZl tree
-  side "grep: -r, a link named"   abc abc  -r tree/to-dir
-  side "grep: -r, a file"         abc abc  -r tree/a.txt
-  side "grep: -r, files and trees" abc abc -r tree/a.txt tree/sub - missing.txt
-  side "grep: -r, d/"             abc abc  -r tree/
-  side "grep: -r, d//"            abc abc  -r tree//
-  side "grep: --recursive -q"     abc abc  --recursive -q tree
-  cd tree || exit 2
-  side "grep: -r, no FILE"        abc abc  -r
-  side "grep: -r, ."              abc abc  -r .
-  side "grep: -r -l, no FILE"     abc abc  -rl
-  cd "$work" || exit 2
-  # Without -r a directory cannot be read.
-  side "grep: a directory"        abc abc  tree tree/a.txt
-  rm tree/sub/fifo
-  side "grep: -R"                 abc abc  -R tree
-  side "grep: -R -c"              abc abc  --dereference-recursive -c tree
-  side "grep: -R -r"              abc abc  -R -r tree
-  ln -s nowhere tree/dangling
-  side "grep: -r, a dangling link" abc abc -r tree
-  side "grep: -R, a dangling link" abc abc -R tree
-  side "grep: -R -s, dangling"    abc abc  -Rs tree
-  rm tree/dangling
-  ln -s .. tree/sub/up
-  side "grep: -R, a loop"         abc abc  -R tree
-  side "grep: -r, a loop unseen"  abc abc  -r tree
+  # Under qemu-user a 32-bit program lists directories through the host's
+  # 64-bit kernel, whose ext4 offsets need not fit its 32-bit ones: glibc's
+  # fts then ends a directory early and says nothing.  A 32-bit kernel, or a
+  # 64-bit one's compat calls, give offsets that fit, so the walks are
+  # checked natively and on the 64-bit targets.
+  case ${filter[0]##*/} in
+    qemu-arm | qemu-armeb | qemu-i386 | qemu-ppc | qemu-mips | qemu-mipsel | qemu-hppa | qemu-m68k | qemu-sh4)
+      echo "the -r and -R cases skipped: a 32-bit program under qemu-user" ;;
+    *)
+      # -r, -R: directories read depth first; links inside followed by -R only;
+      # FIFOs and devices inside never read; without FILE, '.' unnamed.
+      mkdir -p tree/sub/deeper tree/empty
+      printf 'abc\nx\n' > tree/a.txt
+      printf 'xyz\n' > tree/sub/b.txt
+      printf 'ABC\nabc\n' > tree/sub/deeper/c.txt
+      printf 'abc\0\n' > tree/sub/bin.dat
+      printf 'abc\n' > outside.txt
+      ln -s ../outside.txt tree/to-file
+      ln -s sub/deeper tree/to-dir
+      mkfifo tree/sub/fifo
+      side "grep: -r"                 abc abc  -r tree
+      side "grep: -r -n"              abc abc  -rn tree
+      side "grep: -r -c"              abc abc  -rc tree
+      side "grep: -r -l"              abc abc  -rl tree
+      side "grep: -r -L"              abc abc  -rL tree
+      side "grep: -r -h"              abc abc  -rh tree
+      side "grep: -r -Z -l"           abc abc  -rZl tree
+      side "grep: -r, a link named"   abc abc  -r tree/to-dir
+      side "grep: -r, a file"         abc abc  -r tree/a.txt
+      side "grep: -r, files and trees" abc abc -r tree/a.txt tree/sub - missing.txt
+      side "grep: -r, d/"             abc abc  -r tree/
+      side "grep: -r, d//"            abc abc  -r tree//
+      side "grep: --recursive -q"     abc abc  --recursive -q tree
+      cd tree || exit 2
+      side "grep: -r, no FILE"        abc abc  -r
+      side "grep: -r, ."              abc abc  -r .
+      side "grep: -r -l, no FILE"     abc abc  -rl
+      cd "$work" || exit 2
+      # Without -r a directory cannot be read.
+      side "grep: a directory"        abc abc  tree tree/a.txt
+      rm tree/sub/fifo
+      side "grep: -R"                 abc abc  -R tree
+      side "grep: -R -c"              abc abc  --dereference-recursive -c tree
+      side "grep: -R -r"              abc abc  -R -r tree
+      ln -s nowhere tree/dangling
+      side "grep: -r, a dangling link" abc abc -r tree
+      side "grep: -R, a dangling link" abc abc -R tree
+      side "grep: -R -s, dangling"    abc abc  -Rs tree
+      rm tree/dangling
+      ln -s .. tree/sub/up
+      side "grep: -R, a loop"         abc abc  -R tree
+      side "grep: -r, a loop unseen"  abc abc  -r tree
+      ;;
+  esac
   # Output going to an input: that input is not read (its lines kept would
   # come round again, for ever), the others are.
   for who in ours grep; do
