@@ -239,11 +239,15 @@ template <class Accept>
 const char *two_way(const CaseTable &lower, const char *s, const char *x, size_t m, Accept accept) {
     const Factorisation f = critical_factorisation(lower, x, m);
 #if TOVAN_VECTORS && defined(__GLIBC__)
-    unsigned char set[8];
-    const int n = same_mapping(lower, lower(x[f.suffix])).list(set, 8);
-    if (n > 0 && !plain_loops_only()) {
-        const Members first(set, n);
-        return two_way_with(lower, s, x, m, f, BlockCompare(lower, s, x, first), accept);
+    if (!plain_loops_only()) {
+        // The bytes that fold as the right part's first: up to eight; a
+        // table that joins more takes the byte loops.
+        unsigned char set[8];
+        const int n = same_mapping(lower, lower(x[f.suffix])).list(set, 8);
+        if (n > 0) {
+            const Members first(set, n);
+            return two_way_with(lower, s, x, m, f, BlockCompare(lower, s, x, first), accept);
+        }
     }
 #endif
     return two_way_with(lower, s, x, m, f, ByteCompare(lower, s, x), accept);
