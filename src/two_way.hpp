@@ -121,7 +121,7 @@ public:
 protected:
     bool same(size_t i, size_t j) const { return lower_(x_[i]) == lower_(s_[i + j]); }
 
-    const CaseTable &lower_;
+    const CaseTable lower_;  // a copy: one pointer, kept in a register
     const char *s_, *x_;
 };
 
@@ -134,11 +134,17 @@ protected:
 // `end`), never past the terminator.
 class BlockCompare : public ByteCompare {
 public:
-    BlockCompare(const CaseTable &lower, const char *s, const char *x, const Members &first)
-        : ByteCompare(lower, s, x), first_(first) {}
-    size_t right(size_t from, size_t m, size_t j) const {
+    BlockCompare(const CaseTable &lower, const char *s, const char *x, const Members &first, int fold)
+        : ByteCompare(lower, s, x), first_(first), fold_(fold) {}
+    // Inline, as the plain loop is: most attempts end in it at once.
+    __attribute__((always_inline)) size_t right(size_t from, size_t m, size_t j) const {
         using namespace vec;
-        size_t i = from;
+        // Most attempts fail within a byte or two: the first few bytes are
+        // compared alone, where a block would cost more than it saves.
+        const size_t head = m - from > bytes_first ? from + bytes_first : m;
+        size_t i = ByteCompare::right(from, head, j);
+        if (i < head)
+            return i;
         for (; i + block_bytes <= m; i += block_bytes)
             for (unsigned apart = unequal(x_ + i, s_ + i + j); apart; apart &= apart - 1) {
                 const size_t k = i + static_cast<size_t>(__builtin_ctz(apart));
@@ -149,6 +155,11 @@ public:
     }
     bool left(size_t lo, size_t hi, size_t j) const {
         using namespace vec;
+        if (hi >= lo + bytes_first) {
+            if (!ByteCompare::left(hi - bytes_first, hi, j))
+                return false;
+            hi -= bytes_first;
+        }
         for (; hi >= lo + block_bytes; hi -= block_bytes)
             for (unsigned apart = unequal(x_ + hi - block_bytes, s_ + hi - block_bytes + j); apart;
                  apart &= apart - 1) {
@@ -161,8 +172,12 @@ public:
     // one place on fail there too until that byte comes: it is looked for
     // among the bytes the scan has proved, 16 at a time, as the members of
     // its set under the table.
-    size_t next(size_t p, size_t end) const {
+    __attribute__((always_inline)) size_t next(size_t p, size_t end) const {
         using namespace vec;
+        // A byte that comes soon is met sooner alone.
+        for (const size_t near = end - p > bytes_first ? p + bytes_first : end; p < near; ++p)
+            if (lower_(s_[p]) == fold_)
+                return p;
         for (; p + block_bytes <= end; p += block_bytes) {
             const Block v = loadu(s_ + p);
             Block hits;
@@ -180,6 +195,7 @@ public:
     }
 
 private:
+    static constexpr size_t bytes_first = 4;
     // The lanes, sixteen bits, where the blocks at a and b differ.
     static unsigned unequal(const char *a, const char *b) {
         using namespace vec;
@@ -187,6 +203,7 @@ private:
     }
 
     const Members &first_;
+    int fold_;  // the right part's first byte, lowered
 };
 #endif
 
@@ -246,7 +263,7 @@ const char *two_way(const CaseTable &lower, const char *s, const char *x, size_t
         const int n = same_mapping(lower, lower(x[f.suffix])).list(set, 8);
         if (n > 0) {
             const Members first(set, n);
-            return two_way_with(lower, s, x, m, f, BlockCompare(lower, s, x, first), accept);
+            return two_way_with(lower, s, x, m, f, BlockCompare(lower, s, x, first, lower(x[f.suffix])), accept);
         }
     }
 #endif
