@@ -514,6 +514,9 @@ void search_benchmarks() {
         {"ab-run/ab2047ac", "C", "ab", times("ab", 2047) + "ac", 1 << 20, 2.0},
         {"ab-run/ab32767ac-4MiB", "C", "ab", times("ab", 32767) + "ac", 4 << 20, 2.0},
         {"e-acute-run/E-acute4095b", support::latin9, "\xE9", times("\xC9", 4095) + "b", 1 << 20, 2.0},
+        {"period9/abcabcabd-511e", "C", "abcabcabd", times("abcabcabd", 57).substr(0, 511) + "e", 1 << 20, 1.5},
+        {"period9/abcabcabd-255e256", "C", "abcabcabd",
+         times("abcabcabd", 29).substr(0, 255) + "e" + times("abcabcabd", 29).substr(0, 256), 1 << 20, 1.5},
         {"a-run/ab-a62", "C", "a", "ab" + times(a, 62), 1 << 20, 1.0},
         {"indented/32-blanks-x", "C", std::string(63, ' ') + "\n", std::string(32, ' ') + "x", 1 << 20, 1.0},
     };

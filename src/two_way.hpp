@@ -16,7 +16,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "byte_set.hpp"
+#include "byte_tests.hpp"
 #include "locale_tables.hpp"
+#include "vector_paths.hpp"
 
 namespace tovan {
 
@@ -83,6 +86,8 @@ public:
         known_ += strnlen(s_ + known_, end - known_ + step);
         return known_ >= end;
     }
+    // How many bytes from s on are known to be the haystack's.
+    size_t known() const { return known_; }
 
 private:
     static constexpr size_t step = 4096;
@@ -90,35 +95,137 @@ private:
     size_t known_ = 0;
 };
 
-// The first place at or after s where x[0..m) occurs folded and which
-// accept() takes, or nullptr.  The folded needle must differ from the
-// folded terminator in each of its m >= 1 bytes, so that no occurrence
-// reaches past the haystack's end.  Linear: each haystack byte is compared
-// a bounded number of times, whatever the needle.
-template <class Accept>
-const char *two_way(const CaseTable &lower, const char *s, const char *x, size_t m, Accept accept) {
-    const Factorisation f = critical_factorisation(lower, x, m);
+// The comparisons of one attempt, the needle x against the haystack from
+// s + j, byte by byte: the plain loops, for any table and build.
+class ByteCompare {
+public:
+    ByteCompare(const CaseTable &lower, const char *s, const char *x) : lower_(lower), s_(s), x_(x) {}
+    // The first i on from `from`, below m, where the attempt folds apart; m
+    // when none does.
+    size_t right(size_t from, size_t m, size_t j) const {
+        size_t i = from;
+        while (i < m && same(i, j))
+            ++i;
+        return i;
+    }
+    // True when x[lo..hi) folds alike at the attempt; compared downwards.
+    bool left(size_t lo, size_t hi, size_t j) const {
+        while (hi > lo && same(hi - 1, j))
+            --hi;
+        return hi <= lo;
+    }
+    // The first place from p on, before `end`, where the byte the right
+    // part begins with may fold alike: here p itself, as nothing is skipped.
+    size_t next(size_t p, size_t) const { return p; }
+
+protected:
+    bool same(size_t i, size_t j) const { return lower_(x_[i]) == lower_(s_[i + j]); }
+
+    const CaseTable lower_;  // a copy: one pointer, kept in a register
+    const char *s_, *x_;
+};
+
+#if TOVAN_VECTORS && defined(__GLIBC__)
+// The same comparisons 16 bytes at a time.  Lanes whose bytes are equal
+// fold alike in every table; a lane that differs is asked of the table, so
+// the answer is the plain loops' whatever the table holds, and mixed case
+// costs only its own lanes.  Every block lies within the bytes the scan
+// has proved to be the haystack's (the attempt's m bytes, or those below
+// `end`), never past the terminator.
+class BlockCompare : public ByteCompare {
+public:
+    BlockCompare(const CaseTable &lower, const char *s, const char *x, const Members &first, int fold)
+        : ByteCompare(lower, s, x), first_(first), fold_(fold) {}
+    // Inline, as the plain loop is: most attempts end in it at once.
+    __attribute__((always_inline)) size_t right(size_t from, size_t m, size_t j) const {
+        using namespace vec;
+        // Most attempts fail within a byte or two: the first few bytes are
+        // compared alone, where a block would cost more than it saves.
+        const size_t head = m - from > bytes_first ? from + bytes_first : m;
+        size_t i = ByteCompare::right(from, head, j);
+        if (i < head)
+            return i;
+        for (; i + block_bytes <= m; i += block_bytes)
+            for (unsigned apart = unequal(x_ + i, s_ + i + j); apart; apart &= apart - 1) {
+                const size_t k = i + static_cast<size_t>(__builtin_ctz(apart));
+                if (!same(k, j))
+                    return k;
+            }
+        return ByteCompare::right(i, m, j);
+    }
+    bool left(size_t lo, size_t hi, size_t j) const {
+        using namespace vec;
+        if (hi >= lo + bytes_first) {
+            if (!ByteCompare::left(hi - bytes_first, hi, j))
+                return false;
+            hi -= bytes_first;
+        }
+        for (; hi >= lo + block_bytes; hi -= block_bytes)
+            for (unsigned apart = unequal(x_ + hi - block_bytes, s_ + hi - block_bytes + j); apart;
+                 apart &= apart - 1) {
+                if (!same(hi - block_bytes + static_cast<size_t>(__builtin_ctz(apart)), j))
+                    return false;
+            }
+        return ByteCompare::left(lo, hi, j);
+    }
+    // Where an attempt fails at the right part's first byte, the attempts
+    // one place on fail there too until that byte comes: it is looked for
+    // among the bytes the scan has proved, 16 at a time, as the members of
+    // its set under the table.
+    __attribute__((always_inline)) size_t next(size_t p, size_t end) const {
+        using namespace vec;
+        // A byte that comes soon is met sooner alone.
+        for (const size_t near = end - p > bytes_first ? p + bytes_first : end; p < near; ++p)
+            if (lower_(s_[p]) == fold_)
+                return p;
+        for (; p + block_bytes <= end; p += block_bytes) {
+            const Block v = loadu(s_ + p);
+            Block hits;
+            if (first_.pair()) {
+                hits = eq(or_(v, first_.bit), first_.both);
+            } else {
+                hits = eq(v, first_.m[0]);
+                for (int k = 1; k < first_.n; ++k)
+                    hits = or_(hits, eq(v, first_.m[k]));
+            }
+            if (const unsigned at = compact(mask(hits)))
+                return p + static_cast<size_t>(__builtin_ctz(at));
+        }
+        return p;
+    }
+
+private:
+    static constexpr size_t bytes_first = 4;
+    // The lanes, sixteen bits, where the blocks at a and b differ.
+    static unsigned unequal(const char *a, const char *b) {
+        using namespace vec;
+        return compact(mask(eq(loadu(a), loadu(b)))) ^ 0xFFFFu;
+    }
+
+    const Members &first_;
+    int fold_;  // the right part's first byte, lowered
+};
+#endif
+
+// two_way() with the comparisons of Compare.
+template <class Compare, class Accept>
+const char *two_way_with(const CaseTable &lower, const char *s, const char *x, size_t m, Factorisation f,
+                         const Compare &compare, Accept accept) {
     const size_t suffix = f.suffix;
     KnownLength h(s);
-    auto same = [&lower, x, s](size_t i, size_t j) { return lower(x[i]) == lower(s[i + j]); };
     if (fold_equal(lower, x, x + f.period, suffix)) {
         // The needle repeats with that period: what the last attempt
         // matched of its right part need not be compared again.
         const size_t period = f.period;
         size_t memory = 0;
         for (size_t j = 0; h.covers(j + m);) {
-            size_t i = suffix > memory ? suffix : memory;
-            while (i < m && same(i, j))
-                ++i;
+            const size_t i = compare.right(suffix > memory ? suffix : memory, m, j);
             if (i < m) {
-                j += i - suffix + 1;
+                j = i == suffix ? compare.next(j + suffix + 1, h.known()) - suffix : j + i - suffix + 1;
                 memory = 0;
                 continue;
             }
-            i = suffix - 1;
-            while (memory < i + 1 && same(i, j))
-                --i;
-            if (i + 1 < memory + 1 && accept(s + j))
+            if (compare.left(memory, suffix, j) && accept(s + j))
                 return s + j;
             j += period;
             memory = m - period;
@@ -128,21 +235,39 @@ const char *two_way(const CaseTable &lower, const char *s, const char *x, size_t
     // No such repetition: a failed attempt moves past the longer part.
     const size_t shift = (suffix > m - suffix ? suffix : m - suffix) + 1;
     for (size_t j = 0; h.covers(j + m);) {
-        size_t i = suffix;
-        while (i < m && same(i, j))
-            ++i;
+        const size_t i = compare.right(suffix, m, j);
         if (i < m) {
-            j += i - suffix + 1;
+            j = i == suffix ? compare.next(j + suffix + 1, h.known()) - suffix : j + i - suffix + 1;
             continue;
         }
-        i = suffix - 1;
-        while (i != SIZE_MAX && same(i, j))
-            --i;
-        if (i == SIZE_MAX && accept(s + j))
+        if (compare.left(0, suffix, j) && accept(s + j))
             return s + j;
         j += shift;
     }
     return nullptr;
+}
+
+// The first place at or after s where x[0..m) occurs folded and which
+// accept() takes, or nullptr.  The folded needle must differ from the
+// folded terminator in each of its m >= 1 bytes, so that no occurrence
+// reaches past the haystack's end.  Linear: each haystack byte is compared
+// a bounded number of times, whatever the needle.
+template <class Accept>
+const char *two_way(const CaseTable &lower, const char *s, const char *x, size_t m, Accept accept) {
+    const Factorisation f = critical_factorisation(lower, x, m);
+#if TOVAN_VECTORS && defined(__GLIBC__)
+    if (!plain_loops_only()) {
+        // The bytes that fold as the right part's first: up to eight; a
+        // table that joins more takes the byte loops.
+        unsigned char set[8];
+        const int n = same_mapping(lower, lower(x[f.suffix])).list(set, 8);
+        if (n > 0) {
+            const Members first(set, n);
+            return two_way_with(lower, s, x, m, f, BlockCompare(lower, s, x, first, lower(x[f.suffix])), accept);
+        }
+    }
+#endif
+    return two_way_with(lower, s, x, m, f, ByteCompare(lower, s, x), accept);
 }
 
 }  // namespace tovan

@@ -90,6 +90,39 @@ TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
     }
 }
 
+// Candidates that fail only after hundreds of bytes, so that the linear
+// scan takes over and meets the terminator by the guard: the byte its right
+// part starts with is looked for a block at a time up to the last proven
+// byte, and its halves are compared in blocks up to the haystack's last.
+// Absent, and last as written and in capitals, in the usual tables.
+TEST_P(GuardInLocale, LinearScanEndsAnywhereInItsBlocks) {
+    support::GuardedPage a, b;
+    auto periodic = [](size_t n) {
+        std::string s;
+        while (s.size() < n)
+            s += "abcabcabd";
+        s.resize(n);
+        return s;
+    };
+    const std::string needles[] = {periodic(255) + "e" + periodic(251), periodic(511) + "e"};
+    const char *const name = locale();
+    for (size_t len : {1500, 2047, 3000, 4000})
+        for (size_t pad = 0; pad <= max_pad; ++pad)
+            for (const std::string &needle : needles) {
+                const size_t m = needle.size();
+                std::string upper = needle;
+                for (char &c : upper)
+                    c = static_cast<char>(c - 'a' + 'A');
+                const char *nd = b.place(needle.c_str(), pad);
+                const char *h = a.place(periodic(len).c_str(), pad);
+                ASSERT_EQ(stristrn(h, nd, m), reference::stristrn(h, nd, m)) << name << " " << len << "+" << pad << " " << m;
+                for (const std::string &last : {needle, upper}) {
+                    h = a.place((periodic(len - m) + last).c_str(), pad);
+                    ASSERT_EQ(stristrn(h, nd, m), reference::stristrn(h, nd, m)) << name << " " << len << "+" << pad << " " << m;
+                }
+            }
+}
+
 TEST_P(GuardInLocale, Match) {
     support::GuardedPage a, b;
     const char *const patterns[] = {"*", "a*q", "*a q", "?*?", "a?a*", "*a*a*a*a*Q", "a a*"};

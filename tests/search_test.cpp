@@ -519,59 +519,66 @@ TEST_P(StristrnInLocale, TheLinearScanForgetsWhatADecoyMatched) {
 // The linear scan offers every place where the folded needle occurs, in
 // order, each once, and stops at the one its caller takes: random and
 // periodic needles over two or three bytes, in texts over the same bytes,
-// in locales whose folds join more than a byte and its partner.
+// in locales whose folds join more than a byte and its partner.  Short
+// needles, and long ones whose halves span many 16-byte blocks.
 TEST(TwoWay, OffersEveryFoldedOccurrenceInOrder) {
     std::mt19937 rng(2);
-    for (const char *name : {"C", support::latin9, support::greek, support::odd_case}) {
-        support::LocaleScope scope(name);
-        ASSERT_TRUE(scope.ok()) << scope.why();
-        const tovan::CaseTable lower = tovan::CaseTable::lower();
-        static const char bytes[] = "aAbB\xF2\xF3\xD3\xE0\xE3";
-        for (int trial = 0; trial < 3000; ++trial) {
-            std::string alphabet;
-            for (unsigned k = 2 + rng() % 2; k; --k)
-                alphabet += bytes[rng() % (sizeof bytes - 1)];
-            auto any = [&] { return alphabet[rng() % alphabet.size()]; };
-            std::string text(rng() % 600, ' ');
-            for (char &c : text)
-                c = any();
-            std::string needle;
-            if (trial % 2) {
-                std::string unit(1 + rng() % 4, ' ');
-                for (char &c : unit)
+    struct Size {
+        int trials;
+        size_t text, unit_repeats, random_needle;
+    };
+    for (const Size size : {Size{3000, 600, 40, 8}, Size{300, 3000, 300, 80}}) {
+        for (const char *name : {"C", support::latin9, support::greek, support::odd_case}) {
+            support::LocaleScope scope(name);
+            ASSERT_TRUE(scope.ok()) << scope.why();
+            const tovan::CaseTable lower = tovan::CaseTable::lower();
+            static const char bytes[] = "aAbB\xF2\xF3\xD3\xE0\xE3";
+            for (int trial = 0; trial < size.trials; ++trial) {
+                std::string alphabet;
+                for (unsigned k = 2 + rng() % 2; k; --k)
+                    alphabet += bytes[rng() % (sizeof bytes - 1)];
+                auto any = [&] { return alphabet[rng() % alphabet.size()]; };
+                std::string text(rng() % size.text, ' ');
+                for (char &c : text)
                     c = any();
-                while (needle.size() < 1 + rng() % 40)
-                    needle += unit;
-                needle.resize(1 + rng() % needle.size());
-                for (size_t at = rng() % 4; at < text.size(); at += 1 + rng() % 50)
-                    text.replace(at, std::min(needle.size(), text.size() - at), needle, 0, std::min(needle.size(), text.size() - at));
-            } else {
-                needle.resize(1 + rng() % 8);
-                for (char &c : needle)
-                    c = any();
+                std::string needle;
+                if (trial % 2) {
+                    std::string unit(1 + rng() % 4, ' ');
+                    for (char &c : unit)
+                        c = any();
+                    while (needle.size() < 1 + rng() % size.unit_repeats)
+                        needle += unit;
+                    needle.resize(1 + rng() % needle.size());
+                    for (size_t at = rng() % 4; at < text.size(); at += 1 + rng() % 50)
+                        text.replace(at, std::min(needle.size(), text.size() - at), needle, 0, std::min(needle.size(), text.size() - at));
+                } else {
+                    needle.resize(1 + rng() % size.random_needle);
+                    for (char &c : needle)
+                        c = any();
+                }
+                const size_t m = needle.size();
+                std::vector<size_t> want, offered;
+                // Where each of the m bytes lowers as the needle's does.
+                for (size_t j = 0; j + m <= text.size(); ++j)
+                    if (std::equal(needle.begin(), needle.end(), text.begin() + static_cast<long>(j),
+                                   [](char a, char b) { return reference::lower(a) == reference::lower(b); }))
+                        want.push_back(j);
+                const char *t = text.c_str();
+                EXPECT_EQ(tovan::two_way(lower, t, needle.c_str(), m,
+                                         [&](const char *at) {
+                                             offered.push_back(static_cast<size_t>(at - t));
+                                             return false;
+                                         }),
+                          nullptr);
+                ASSERT_EQ(offered, want) << name << " '" << text << "' '" << needle << "'";
+                if (want.empty())
+                    continue;
+                // Taking one stops the scan there.
+                const size_t take = want[rng() % want.size()];
+                EXPECT_EQ(tovan::two_way(lower, t, needle.c_str(), m,
+                                         [&](const char *at) { return static_cast<size_t>(at - t) == take; }),
+                          t + take);
             }
-            const size_t m = needle.size();
-            std::vector<size_t> want, offered;
-            // Where each of the m bytes lowers as the needle's does.
-            for (size_t j = 0; j + m <= text.size(); ++j)
-                if (std::equal(needle.begin(), needle.end(), text.begin() + static_cast<long>(j),
-                               [](char a, char b) { return reference::lower(a) == reference::lower(b); }))
-                    want.push_back(j);
-            const char *t = text.c_str();
-            EXPECT_EQ(tovan::two_way(lower, t, needle.c_str(), m,
-                                     [&](const char *at) {
-                                         offered.push_back(static_cast<size_t>(at - t));
-                                         return false;
-                                     }),
-                      nullptr);
-            ASSERT_EQ(offered, want) << name << " '" << text << "' '" << needle << "'";
-            if (want.empty())
-                continue;
-            // Taking one stops the scan there.
-            const size_t take = want[rng() % want.size()];
-            EXPECT_EQ(tovan::two_way(lower, t, needle.c_str(), m,
-                                     [&](const char *at) { return static_cast<size_t>(at - t) == take; }),
-                      t + take);
         }
     }
 }
