@@ -3,8 +3,11 @@
 // against plain per-byte loops, side by side in one run.  Prints a table of
 // medians, ratios and goals at the end; run it with repetitions and random
 // interleaving (the `bench` target does).
+#include <ctype.h>
 #include <dlfcn.h>
+#include <errno.h>
 #include <fnmatch.h>
+#include <iconv.h>
 #include <locale.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -40,20 +43,29 @@ namespace {
 
 // ---------------------------------------------------------------- goals
 
+// A goal against one peer, or against the fastest of several (in each
+// repetition the least of their times); a limit of 0 only shows the ratio.
 struct Goal {
-    std::string ours, peer;
+    std::string ours;
+    std::vector<std::string> peers;
     double limit;
 };
 std::vector<Goal> goals;
 
 void goal(const std::string &ours, const std::string &peer, double limit) {
-    goals.push_back({ours, peer, limit});
+    goals.push_back({ours, {peer}, limit});
 }
+void goal_fastest(const std::string &ours, const std::vector<std::string> &peers, double limit) {
+    if (!peers.empty())
+        goals.push_back({ours, peers, limit});
+}
+void show(const std::string &ours, const std::string &peer) { goals.push_back({ours, {peer}, 0}); }
 
 // Each ratio is the median, over the repetitions, of ours / peer within one
 // repetition: with random interleaving the two ran side by side, so a slow
-// stretch of the machine weighs on both.  Rows without repetitions (a smoke
-// run) show the one ratio there is.
+// stretch of the machine weighs on both; the spread beside it is the least
+// and the greatest of those ratios.  Rows without repetitions (a smoke run)
+// show the one ratio there is.
 class TableReporter : public benchmark::BenchmarkReporter {
 public:
     bool ReportContext(const Context &) override { return true; }
@@ -68,30 +80,49 @@ public:
         }
     }
     void Finalize() override {
-        printf("\n%-52s %12s %12s %7s %6s  %s\n", "case (ours / peer)", "ours ns", "peer ns", "ratio",
-               "goal", "met");
+        printf("\n%-52s %12s %12s %7s %6s  %-3s  %s\n", "case (ours / peer)", "ours ns", "peer ns", "ratio",
+               "goal", "met", "spread");
         int met = 0, missed = 0;
         for (const Goal &g : goals) {
-            auto ours = times_.find(g.ours), peer = times_.find(g.peer);
-            if (ours == times_.end() || peer == times_.end())
+            auto ours = times_.find(g.ours);
+            if (ours == times_.end())
                 continue;
             std::vector<double> ratios, ours_ns, peer_ns;
             for (const auto &[rep, t] : ours->second) {
-                auto p = peer->second.find(rep);
-                if (p == peer->second.end())
+                double fastest = 0;
+                for (const std::string &name : g.peers) {
+                    auto peer = times_.find(name);
+                    if (peer == times_.end())
+                        continue;
+                    auto p = peer->second.find(rep);
+                    if (p != peer->second.end() && (fastest == 0 || p->second < fastest))
+                        fastest = p->second;
+                }
+                if (fastest == 0)
                     continue;
-                ratios.push_back(t / p->second);
+                ratios.push_back(t / fastest);
                 ours_ns.push_back(t);
-                peer_ns.push_back(p->second);
+                peer_ns.push_back(fastest);
             }
             if (ratios.empty())
                 continue;
+            std::string peer_impl;
+            for (const std::string &name : g.peers)
+                peer_impl += (peer_impl.empty() ? "" : "|") + name.substr(name.rfind('/') + 1);
             const double ratio = median(ratios);
+            // The spread: the least and the greatest ratio of a repetition.
+            char spread[32];
+            snprintf(spread, sizeof spread, "%.2f-%.2f", *std::min_element(ratios.begin(), ratios.end()),
+                     *std::max_element(ratios.begin(), ratios.end()));
+            if (g.limit == 0) {
+                printf("%-52s %12.1f %12.1f %7.3f %6s  %-3s  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
+                       median(ours_ns), median(peer_ns), ratio, "-", "-", spread);
+                continue;
+            }
             const bool ok = ratio <= g.limit;
             (ok ? met : missed)++;
-            const std::string peer_impl = g.peer.substr(g.peer.rfind('/') + 1);
-            printf("%-52s %12.1f %12.1f %7.3f %6.2f  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
-                   median(ours_ns), median(peer_ns), ratio, g.limit, ok ? "yes" : "NO");
+            printf("%-52s %12.1f %12.1f %7.3f %6.2f  %-3s  %s\n", (g.ours + "  vs " + peer_impl).c_str(),
+                   median(ours_ns), median(peer_ns), ratio, g.limit, ok ? "yes" : "NO", spread);
         }
         printf("\n%d goals met, %d missed\n", met, missed);
     }
@@ -605,6 +636,378 @@ void big_text_benchmarks() {
     }
 }
 
+// ---------------------------------------------------------------- real text, any needle
+
+// The German manual pages under /usr/share/man/de in Latin-9, as one text:
+// decompressed, in path order, recoded from UTF-8 (what cannot be recoded
+// is dropped), until `size` bytes (over again if the machine has fewer);
+// empty where there are none (Debian's manpages-de has them).
+std::string latin9_text(size_t size) {
+    static std::string all;
+    if (all.empty()) {
+        walked.clear();
+        nftw(
+            "/usr/share/man/de",
+            [](const char *path, const struct stat *st, int type, struct FTW *) {
+                if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 && !strchr(path, '\''))
+                    walked.emplace_back(path);
+                return 0;
+            },
+            32, FTW_PHYS);
+        std::vector<std::string> files;
+        files.swap(walked);
+        std::sort(files.begin(), files.end());
+        iconv_t cd = iconv_open("ISO-8859-15", "UTF-8");
+        if (cd == reinterpret_cast<iconv_t>(-1))
+            return all;
+        std::string buf(1 << 16, '\0'), out;
+        for (const std::string &f : files) {
+            const size_t len = f.size();
+            const bool gz = len > 3 && f.compare(len - 3, 3, ".gz") == 0;
+            FILE *in = gz ? popen(("gzip -dc -- '" + f + "' 2>/dev/null").c_str(), "r") : fopen(f.c_str(), "rb");
+            if (!in)
+                continue;
+            std::string text;
+            for (size_t got; (got = fread(&buf[0], 1, buf.size(), in)) > 0;)
+                text.append(buf, 0, got);
+            gz ? pclose(in) : fclose(in);
+            if (memchr(text.data(), '\0', text.size()))
+                continue;
+            char *from = &text[0];
+            size_t left = text.size();
+            out.resize(left);
+            char *to = &out[0];
+            size_t room = left;
+            while (left > 0 && iconv(cd, &from, &left, &to, &room) == static_cast<size_t>(-1)) {
+                if (errno != EILSEQ)
+                    break;  // a sequence cut at the end
+                do  // a character Latin-9 lacks: dropped, continuation bytes and all
+                    ++from, --left;
+                while (left > 0 && (*from & 0xC0) == 0x80);
+            }
+            out.resize(out.size() - room);
+            all += out;
+            if (all.size() >= (16u << 20))
+                break;
+        }
+        iconv_close(cd);
+    }
+    std::string out;
+    while (!all.empty() && out.size() < size)
+        out.append(all, 0, std::min(all.size(), size - out.size()));
+    return out;
+}
+
+// A text of the machine's and needles for it, each with its answer: the
+// offset the needle is first found at, or -1.  The needles are chosen on
+// the biggest text, of which the smaller ones are the beginnings, so each
+// answer holds at every size.  The answers come from folding text and
+// needle with the locale's tolower() and memmem(), nothing of ours.
+struct Corpus {
+    const char *name, *locale, *missing;
+    std::string (*text)(size_t);
+};
+const Corpus english = {"en", "C", "no text files under /usr/share/doc", doc_text};
+const Corpus latin9 = {"latin9", support::latin9, "no German manual pages under /usr/share/man/de", latin9_text};
+constexpr size_t biggest = 16u << 20;
+
+struct Needle {
+    std::string bytes;
+    ptrdiff_t at = -1;
+    std::string error;
+};
+
+const std::string &folded(const Corpus &c) {
+    static std::map<const Corpus *, std::string> cache;
+    std::string &f = cache[&c];
+    if (f.empty()) {
+        f = c.text(biggest);
+        for (char &b : f)
+            b = static_cast<char>(tolower(static_cast<unsigned char>(b)));
+    }
+    return f;
+}
+
+ptrdiff_t first_at(const Corpus &c, const std::string &needle) {
+    const std::string &f = folded(c);
+    std::string n = needle;
+    for (char &b : n)
+        b = static_cast<char>(tolower(static_cast<unsigned char>(b)));
+    const void *p = memmem(f.data(), f.size(), n.data(), n.size());
+    return p ? static_cast<const char *>(p) - f.data() : -1;
+}
+
+// A cut a user might search for: no control byte, none of roff's
+// backslashes; if `words`, mostly letters with a space or a mark here and
+// there (no run of two).
+bool wordy(const std::string &s, bool words = true) {
+    size_t letters = 0;
+    bool after_other = false;
+    for (unsigned char b : s) {
+        if (b < 0x20 || b == 0x7F || b == '\\')
+            return false;
+        if (!words)
+            continue;
+        const bool letter = isalpha(b) != 0;
+        if (!letter && after_other)
+            return false;
+        letters += letter;
+        after_other = !letter;
+    }
+    return !words || letters > s.size() / 2;
+}
+
+// The needle for the record, bytes from 0x80 up in hex.
+std::string shown(const std::string &s) {
+    std::string out;
+    char hex[8];
+    for (unsigned char b : s) {
+        snprintf(hex, sizeof hex, b < 0x80 ? "%c" : "\\x%02X", b);
+        out += hex;
+    }
+    return out;
+}
+
+// kind: "cut-absent" (m bytes of the text with the middle one changed,
+// found nowhere), "high-first" (the same, beginning with a letter from 0x80
+// up), "rare-absent" (a word of rare letters, found nowhere), "early" (m
+// bytes of the text first found within its first 260 bytes).
+Needle make_needle(const Corpus &c, const std::string &kind, size_t m) {
+    static std::map<std::string, Needle> cache;
+    const std::string key = std::string(c.name) + "/" + kind + "/" + std::to_string(m);
+    auto hit = cache.find(key);
+    if (hit != cache.end())
+        return hit->second;
+    InLocale in(c.locale);
+    Needle nd;
+    const std::string text = c.text(biggest);
+    if (text.size() < (64u << 10)) {
+        nd.error = c.missing;
+    } else if (kind == "rare-absent") {
+        static const char *const rare[] = {"jynx", "Quixotic", "Quixotic zephyrs", "Quixotic zephyrs vex big jackdaw"};
+        for (const char *r : rare)
+            if (strlen(r) == m)
+                nd.bytes = r;
+        if (first_at(c, nd.bytes) >= 0)
+            nd.error = "the rare needle \"" + nd.bytes + "\" is in the text";
+    } else if (kind == "early") {
+        // From a start that grows with m, the first cut that is found there
+        // first and ends within 260 bytes.
+        for (size_t at = m == 4 ? 34 : m == 8 ? 64 : m == 16 ? 128 : 200; at + m <= 260; ++at) {
+            const std::string cut = text.substr(at, m);
+            if (isalpha(static_cast<unsigned char>(cut[0])) && wordy(cut, false) &&
+                first_at(c, cut) == static_cast<ptrdiff_t>(at)) {
+                nd.bytes = cut;
+                nd.at = static_cast<ptrdiff_t>(at);
+                break;
+            }
+        }
+        if (nd.bytes.empty())
+            nd.error = "no cut of the text's first 260 bytes is found there first";
+    } else {
+        // From a third of the way into the first 64 KiB (every size holds
+        // it), the first wordy cut that begins as asked and is
+        // found nowhere with its middle byte changed.
+        const bool high = kind == "high-first";
+        for (size_t at = 20000; nd.bytes.empty() && at + m <= (64u << 10); ++at) {
+            const unsigned char first = static_cast<unsigned char>(text[at]);
+            if (!isalpha(first) || (first >= 0x80) != high)
+                continue;
+            std::string cut = text.substr(at, m);
+            if (!wordy(cut))
+                continue;
+            for (char q : {'q', 'x', 'z', 'j'}) {
+                if (tolower(static_cast<unsigned char>(cut[m / 2])) == q)
+                    continue;
+                cut[m / 2] = q;
+                if (first_at(c, cut) < 0) {
+                    nd.bytes = cut;
+                    break;
+                }
+            }
+        }
+        if (nd.bytes.empty())
+            nd.error = "no cut of the text could be made absent";
+    }
+    fprintf(stderr, "%s needle: \"%s\"%s\n", key.c_str(), shown(nd.bytes).c_str(), nd.error.empty() ? "" : " (none)");
+    return cache[key] = nd;
+}
+
+// Runs fn (text, needle) -> offset or -1 over the text; the row fails
+// visibly where the text is missing or the answer is wrong.
+template <class Fn>
+void on_text(benchmark::State &st, const Corpus &c, size_t size, const Needle &nd, Fn fn) {
+    if (!nd.error.empty()) {
+        st.SkipWithError(nd.error.c_str());
+        return;
+    }
+    const std::string text = c.text(size);
+    InLocale in(c.locale);
+    if (fn(text, nd.bytes) != nd.at) {
+        st.SkipWithError("the answer differs from the folded text's");
+        return;
+    }
+    for (auto _ : st)
+        benchmark::DoNotOptimize(fn(text, nd.bytes));
+    const size_t scanned = nd.at < 0 ? text.size() : static_cast<size_t>(nd.at) + nd.bytes.size();
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * scanned));
+}
+
+#if TOVAN_BENCH_HYPERSCAN
+// The needle as Hyperscan's pattern for the locale in use: ASCII case is
+// Hyperscan's own (a caseless literal); where the locale folds a byte from
+// 0x80 up, each such byte becomes the class of its cases.
+hs_database_t *hs_needle(const std::string &needle, std::string *error) {
+    bool high = false;
+    for (unsigned char b : needle)
+        high |= b >= 0x80 && (toupper(b) != b || tolower(b) != b);
+    hs_database_t *db = nullptr;
+    hs_compile_error_t *err = nullptr;
+    hs_error_t rc;
+    if (!high) {
+        rc = hs_compile_lit(needle.data(), HS_FLAG_CASELESS | HS_FLAG_SINGLEMATCH, needle.size(), HS_MODE_BLOCK,
+                            nullptr, &db, &err);
+    } else {
+        std::string re;
+        char hex[8];
+        for (unsigned char b : needle) {
+            const unsigned char cases[] = {b, static_cast<unsigned char>(toupper(b)),
+                                           static_cast<unsigned char>(tolower(b))};
+            re += '[';
+            for (unsigned char k : cases) {
+                snprintf(hex, sizeof hex, "\\x%02x", k);
+                re += hex;
+            }
+            re += ']';
+        }
+        rc = hs_compile(re.c_str(), HS_FLAG_SINGLEMATCH, HS_MODE_BLOCK, nullptr, &db, &err);
+    }
+    if (rc != HS_SUCCESS) {
+        *error = err ? err->message : "hs_compile failed";
+        hs_free_compile_error(err);
+        return nullptr;
+    }
+    return db;
+}
+#endif
+
+// Real text against the peers that compile a needle first (the compiling
+// is not timed): needles cut from the text and made absent, rare ones,
+// ones found at once, and Latin-9 text with needles beginning from 0x80 up;
+// memchr() over the same buffer is the floor a scan can reach.
+void real_text_benchmarks() {
+    struct Row {
+        const Corpus *corpus;
+        const char *kind;
+    };
+    static const Row rows[] = {{&english, "cut-absent"}, {&english, "rare-absent"}, {&english, "early"},
+                               {&latin9, "high-first"},  {&latin9, "cut-absent"}};
+    for (size_t size : {size_t{64} << 10, size_t{1} << 20, size_t{16} << 20}) {
+        for (const Corpus *c : {&english, &latin9}) {
+            const std::string floor = std::string("stristrn/") + c->name + "/" + size_name(size) + "/memchr";
+            add(floor, [c, size](benchmark::State &st) {
+                Needle none;
+                none.bytes = "\x01";  // no text of the machine holds it
+                on_text(st, *c, size, none, [](const std::string &t, const std::string &n) -> ptrdiff_t {
+                    const void *p = memchr(t.data(), n[0], t.size());
+                    return p ? static_cast<const char *>(p) - t.data() : -1;
+                });
+            });
+        }
+        for (const Row &row : rows) {
+            for (size_t m : {size_t{4}, size_t{8}, size_t{16}, size_t{32}}) {
+                const std::string kind = row.kind;
+                const std::string base = std::string("stristrn/") + row.corpus->name + "/" + size_name(size) + "/" + kind +
+                                         "/" + std::to_string(m) + "B/";
+                add(base + "tovan", [cp = row.corpus, kind, m, size](benchmark::State &st) {
+                    on_text(st, *cp, size, make_needle(*cp, kind, m),
+                            [](const std::string &t, const std::string &n) -> ptrdiff_t {
+                                const char *p = stristrn(t.c_str(), n.c_str(), n.size());
+                                return p ? p - t.c_str() : -1;
+                            });
+                });
+                std::vector<std::string> peers;
+#if TOVAN_BENCH_HYPERSCAN
+                peers.push_back(base + "hs_scan");
+                add(base + "hs_scan", [cp = row.corpus, kind, m, size](benchmark::State &st) {
+                    const Corpus &c = *cp;
+                    const Needle nd = make_needle(c, kind, m);
+                    std::string error = nd.error;
+                    hs_database_t *db = nullptr;
+                    if (error.empty()) {
+                        InLocale in(c.locale);
+                        db = hs_needle(nd.bytes, &error);
+                    }
+                    if (!db) {
+                        st.SkipWithError(error.c_str());
+                        return;
+                    }
+                    hs_scratch_t *scratch = nullptr;
+                    hs_alloc_scratch(db, &scratch);
+                    on_text(st, c, size, nd, [db, scratch](const std::string &t, const std::string &n) -> ptrdiff_t {
+                        unsigned long long end = 0;
+                        hs_scan(db, t.data(), static_cast<unsigned>(t.size()), 0, scratch,
+                                [](unsigned, unsigned long long, unsigned long long to, unsigned, void *ctx) {
+                                    *static_cast<unsigned long long *>(ctx) = to;
+                                    return 1;
+                                },
+                                &end);
+                        return end ? static_cast<ptrdiff_t>(end - n.size()) : -1;
+                    });
+                    hs_free_scratch(scratch);
+                    hs_free_database(db);
+                });
+#endif
+#if TOVAN_BENCH_PCRE2
+                peers.push_back(base + "pcre2_jit");
+                add(base + "pcre2_jit", [cp = row.corpus, kind, m, size](benchmark::State &st) {
+                    const Corpus &c = *cp;
+                    const Needle nd = make_needle(c, kind, m);
+                    if (!nd.error.empty()) {
+                        st.SkipWithError(nd.error.c_str());
+                        return;
+                    }
+                    InLocale in(c.locale);
+                    const uint8_t *tables = pcre2_maketables(nullptr);
+                    pcre2_compile_context *cc = pcre2_compile_context_create(nullptr);
+                    pcre2_set_character_tables(cc, tables);
+                    int err;
+                    PCRE2_SIZE at;
+                    pcre2_code *re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(nd.bytes.data()), nd.bytes.size(),
+                                                   PCRE2_CASELESS | PCRE2_LITERAL, &err, &at, cc);
+                    if (re && pcre2_jit_compile(re, PCRE2_JIT_COMPLETE) == 0) {
+                        pcre2_match_data *md = pcre2_match_data_create_from_pattern(re, nullptr);
+                        on_text(st, c, size, nd, [re, md](const std::string &t, const std::string &) -> ptrdiff_t {
+                            if (pcre2_jit_match(re, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), 0, 0, md,
+                                                nullptr) < 0)
+                                return -1;
+                            return static_cast<ptrdiff_t>(pcre2_get_ovector_pointer(md)[0]);
+                        });
+                        pcre2_match_data_free(md);
+                    } else {
+                        st.SkipWithError("pcre2 compile failed");
+                    }
+                    pcre2_code_free(re);
+                    pcre2_compile_context_free(cc);
+                    pcre2_maketables_free(nullptr, tables);
+                });
+#endif
+                goal_fastest(base + "tovan", peers, 1.0);
+                for (const std::string &p : peers)
+                    show(base + "tovan", p);
+                const std::string floor =
+                    std::string("stristrn/") + row.corpus->name + "/" + size_name(size) + "/memchr";
+                if (kind == "rare-absent") {
+                    if (size == (64u << 10))
+                        goal(base + "tovan", floor, 2.0);
+                    else
+                        show(base + "tovan", floor);
+                }
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- whitespace
 
 void space_benchmarks() {
@@ -923,6 +1326,7 @@ void match_benchmarks() {
 int main(int argc, char **argv) {
     search_benchmarks();
     big_text_benchmarks();
+    real_text_benchmarks();
     space_benchmarks();
     format_benchmarks();
     match_benchmarks();
