@@ -4,7 +4,9 @@
 //   find_needle_rest()
 //     find_needle_vector()         vectors, filtering on two bytes of the
 //                                  needle (filter_byte()):
-//       find_needle_by_pairs()     the usual case pairs, ScanWidth::scan_ahead()
+//       find_needle_by_pairs()     the usual case pairs, ScanWidth::scan_ahead();
+//                                  its second byte changed by a Sample where
+//                                  it lets too many candidates through
 //       find_needle_by_sets()      the sets the tables give, ScanWidth::scan_apart()
 //       find_capital_vector()      n = 0: where the first byte is (capital.cpp)
 //     find_needle_by_capital()     any table and build: CapitalFinder (capital.hpp)
@@ -202,6 +204,83 @@ private:
 // looked into, as candidates for good (some can be in a set), or not at all.
 enum class High { unasked, kept, dropped };
 
+// A second filter byte that passes this many failed candidates within
+// sample_bytes (more than four a KiB) is looked into, over as many more.
+constexpr unsigned sample_candidates = 32;
+constexpr size_t sample_bytes = 8192;
+
+// What the pair scan has met at its failed candidates: how often each of
+// the needle's first 17 bytes was there at its offset.  A needle cut from
+// text passes its two filter bytes wherever the phrase around them recurs;
+// the byte of it that the recurring phrase least often holds is the one to
+// filter on instead.  The candidates are only counted until they prove
+// many, so that a filter that does well pays next to nothing.  It lives in
+// the call alone.
+class Sample {
+public:
+    explicit Sample(const char *since) : since_(since) {}
+
+    // Counts the failed candidate at `at`; true when the byte to filter on
+    // from after `at` has changed, to `ahead`, with bit its case bit.
+    __attribute__((always_inline)) bool changed(const CaseTable &lower, const char *at, const char *needle, size_t n,
+                                                size_t &ahead, unsigned &bit) {
+        if (sampling_)
+            return take(lower, at, needle, ahead, bit);
+        if (++taken_ == sample_candidates)
+            begin(lower, at, needle, n);
+        return false;
+    }
+
+private:
+    __attribute__((noinline)) void begin(const CaseTable &lower, const char *at, const char *needle, size_t n) {
+        sampling_ = static_cast<size_t>(at - since_) < sample_bytes;
+        taken_ = 0;
+        since_ = at;
+        if (sampling_ && !reach_) {
+            // Only bytes before any that lowers as the terminator does
+            // count, as in filter_byte(): an occurrence may end there.
+            const int end = lower('\0');
+            while (reach_ < 16 && reach_ + 1 < n && needle[reach_ + 1] && lower(needle[reach_ + 1]) != end)
+                ++reach_;
+        }
+    }
+
+    __attribute__((noinline)) bool take(const CaseTable &lower, const char *at, const char *needle, size_t &ahead,
+                                        unsigned &bit) {
+        for (size_t i = 1; i <= reach_ && at[i]; ++i)
+            seen_[i] += lower(at[i]) == lower(needle[i]);
+        if (++taken_ < sample_candidates)
+            return false;
+        size_t best = ahead;
+        for (size_t i = 1; i <= reach_; ++i)
+            if (seen_[i] < seen_[best])
+                best = i;
+        // A byte is taken only where it would have passed a quarter of the
+        // candidates or fewer, so that the noise of the sample does not make
+        // the scan change back and forth.
+        const int b = lower(needle[best]);
+        unsigned best_bit = 0;
+        const bool change = best != ahead && 4 * seen_[best] <= taken_ && b > 0 && b < 128 &&
+                            tovan::usual_pair(lower, b, best_bit);
+        if (change) {
+            ahead = best;
+            bit = best_bit;
+        }
+        sampling_ = false;
+        taken_ = 0;
+        since_ = at;
+        for (unsigned &c : seen_)
+            c = 0;
+        return change;
+    }
+
+    const char *since_;
+    size_t reach_ = 0;
+    unsigned taken_ = 0;
+    bool sampling_ = false;
+    unsigned seen_[17] = {};
+};
+
 // The candidates of stristrn() filtered on two bytes of the needle: its first
 // by capital, and the one `ahead` bytes on by lower case, as strncasecmp()
 // compares it (a position that fails there fails the comparison).  Bytes
@@ -209,30 +288,49 @@ enum class High { unasked, kept, dropped };
 // the first candidate such a byte begins that fails, the tables are asked
 // once whether any such byte can be in either set, and if none can, the
 // filters drop them.  A candidate that an ASCII byte begins says nothing
-// of those bytes, and the question costs 64 loads.
+// of those bytes, and the question costs 64 loads.  Where the second byte
+// lets through too many candidates, the Sample chooses another; any byte
+// of the needle with the usual case pair keeps every occurrence.
 template <High H>
 const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
-                                 size_t ahead, unsigned bit0, unsigned bit1, Candidates &candidates,
-                                 ScanWidth &width) {
+                                 size_t n, size_t ahead, unsigned bit0, unsigned bit1, Candidates &candidates,
+                                 ScanWidth &width, Sample &sample) {
     constexpr bool high = H != High::dropped;
-    const int first = upper(needle[0]), last = lower(needle[ahead]);
+    const int first = upper(needle[0]);
     const PairOnly<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
-    const PairOnly<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
-    for (;; ++s) {
-        s = width.scan_ahead(s, by_first, by_last, ahead);
-        if (!*s)
-            return nullptr;
-        const char *answer;
-        if (upper(*s) == first && candidates.decide(s, answer))
-            return answer;
-        if constexpr (H == High::unasked) {
-            if (tovan::byte(*s) < 0x80)
+    for (;;) {
+        const int last = lower(needle[ahead]);
+        const PairOnly<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
+        for (;; ++s) {
+            s = width.scan_ahead(s, by_first, by_last, ahead);
+            if (!*s)
+                return nullptr;
+            const char *answer;
+            if (upper(*s) == first) {
+                if (candidates.decide(s, answer))
+                    return answer;
+                if (sample.changed(lower, s, needle, n, ahead, bit1)) {
+                    ++s;
+                    break;
+                }
                 continue;
-            if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
-                return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, ahead, bit0, bit1,
-                                                           candidates, width);
-            return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, ahead, bit0, bit1, candidates,
-                                                    width);
+            }
+            if constexpr (H == High::unasked) {
+                if (tovan::byte(*s) < 0x80)
+                    continue;
+                if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
+                    return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1,
+                                                               candidates, width, sample);
+                return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1,
+                                                        candidates, width, sample);
+            }
+        }
+        // The new second byte may have partners from 0x80 up that the
+        // dropping filters would miss.
+        if constexpr (H == High::dropped) {
+            if (tovan::count_mapping(lower, lower(needle[ahead]), 128) != 0)
+                return find_needle_by_pairs<High::kept>(upper, lower, s, needle, n, ahead, bit0, bit1, candidates,
+                                                        width, sample);
         }
     }
 }
@@ -324,7 +422,9 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
         tovan::usual_pair(lower, other, bit1)) {
         Candidates candidates(upper, lower, needle, n, haystack);
         ScanWidth width(haystack);
-        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, k, bit0, bit1, candidates, width);
+        Sample sample(haystack);
+        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, candidates,
+                                                   width, sample);
     }
     unsigned char firsts[8], seconds[8];
     const int n0 = tovan::same_mapping(upper, want).list(firsts, 8);

@@ -449,6 +449,86 @@ TEST_P(StristrnInLocale, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop)
     }
 }
 
+// Text where the needle's first byte and the byte the scan first filters on
+// beside it recur together every few bytes, as a phrase of the text does
+// around a needle cut from it: after some dozens of failed candidates the
+// scan filters on another byte of the needle, chosen from what it met.
+// Every occurrence must still be found: the needle is placed at every
+// offset around the place of the change, at the page's end, and later,
+// each byte of it any byte that the tables fold as it, with high bytes
+// beginning failed candidates before it; and it is left out.
+TEST(Stristrn, AFilterChangedWithinTheCallStillFindsEveryOccurrence) {
+    static const char *const phrases[] = {"s to the recipie ", "of the software, ", "the License, or ",
+                                          "permission notice", "\xE9t\xE9 de la mer, \xE9t\xE9 ", "a-b-c-d-a-b-c-d-"};
+    static const char extras[] = "\xE9\xC9\xDD\xFD\xA9\xB9\x80 .qQzZiIcC^";
+    std::mt19937 rng(26);
+    support::GuardedPage page, needle_page;
+    const int trials = support::under_valgrind() ? 2 : 8;
+    for (const char *name : support::all_locales) {
+        support::LocaleScope scope(name);
+        ASSERT_TRUE(scope.ok()) << scope.why();
+        for (int trial = 0; trial < trials; ++trial) {
+            const std::string unit = phrases[trial % (sizeof phrases / sizeof *phrases)];
+            const size_t m = std::min(unit.size() - 1, size_t{4} + rng() % 14);
+            std::string needle = unit.substr(0, m);
+            needle[1 + rng() % (m - 1)] = extras[rng() % (sizeof extras - 1)];
+            if (strlen(needle.c_str()) != needle.size())
+                continue;
+            // The needle as the text may spell it: each byte one that
+            // lowers as it does (its own, its partner, a high byte).
+            auto spelt = [&] {
+                std::string out = needle;
+                for (char &c : out) {
+                    std::vector<char> same;
+                    for (int b = 1; b < 256; ++b)
+                        if (reference::lower(static_cast<char>(b)) == reference::lower(c) &&
+                            (&c != &out[0] || reference::upper(static_cast<char>(b)) == reference::upper(c)))
+                            same.push_back(static_cast<char>(b));
+                    if (!same.empty())
+                        c = same[rng() % same.size()];
+                }
+                return out;
+            };
+            std::string text;
+            while (text.size() < 3900) {
+                text += unit;
+                if (rng() % 8 == 0)
+                    text += extras[rng() % (sizeof extras - 1)];
+            }
+            text.resize(3900);
+            // The change comes after two samples of a few dozen candidates,
+            // one or two a phrase, past the first loop's 64 bytes.
+            std::vector<size_t> places = {text.size() - m, 2000 + rng() % 1800, text.size()};
+            for (size_t phrases_in : {32, 64})
+                for (size_t at = 64 + (phrases_in - 3) * unit.size(); at < 64 + (phrases_in + 4) * unit.size(); ++at)
+                    places.push_back(at);
+            for (size_t at : places) {
+                std::string hay = text;
+                if (at < hay.size())
+                    hay.replace(at, m, spelt());
+                const char *h = page.place(hay.c_str());
+                const char *nd = needle_page.place(needle.c_str());
+                for (size_t n : {m, m + 1})
+                    ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
+                        << name << " phrase '" << unit << "' needle '" << needle << "' at " << at << " n " << n;
+            }
+        }
+        // An occurrence one byte after the failed candidate at which the
+        // filter changes: "abcdXfgg " passes the first filter ('a', and 'g'
+        // 7 on) at each phrase, 'e' 4 on is then taken, and the needle
+        // written one byte into a phrase leaves its candidate standing.
+        for (size_t j = 20; j < 100; ++j) {
+            std::string hay;
+            while (hay.size() < 3000)
+                hay += "abcdXfgg ";
+            hay.replace(9 * j + 1, 8, "ABCDEFGG");
+            const char *h = page.place(hay.c_str());
+            const char *nd = needle_page.place("abcdefgg");
+            ASSERT_EQ(offset(h, stristrn(h, nd, 8)), offset(h, reference::stristrn(h, nd, 8))) << name << " " << j;
+        }
+    }
+}
+
 // A byte that compares equal to the needle's first but has another capital
 // ('B' for 'c' in odd_case, 0xA9 for 'i' in Maltese, '^' for 'c' with the
 // ASCII extras) begins no answer, after the candidates have cost enough
