@@ -177,9 +177,9 @@ std::string letters(size_t n) {
 
 // Words of mixed case with spaces and punctuation, like prose.
 std::string prose(size_t n) {
-    static const char *const words[] = {"the", "Library", "of", "text", "and", "memory",
-                                        "functions", "is", "small,", "Fast", "and", "SAFE.",
-                                        "patterns", "match", "names", "in", "a", "buffer"};
+    static const char *const words[] = {"the",       "Library", "of",     "text", "and", "memory",
+                                        "functions", "is",      "small,", "Fast", "and", "SAFE.",
+                                        "patterns",  "match",   "names",  "in",   "a",   "buffer"};
     std::mt19937 rng(7);
     std::string s;
     while (s.size() < n) {
@@ -397,9 +397,12 @@ void search_benchmarks() {
                     benchmark::DoNotOptimize(fn(s.c_str()));
                 st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
             };
-            add(base + "tovan", [run](benchmark::State &st) { run(st, [](const char *s) { return strichr(s, 'Z'); }); });
-            add(base + "strchr", [run](benchmark::State &st) { run(st, [](const char *s) { return strchr(s, 'z'); }); });
-            add(base + "loop", [run](benchmark::State &st) { run(st, [](const char *s) { return loop_strichr(s, 'Z'); }); });
+            add(base + "tovan",
+                [run](benchmark::State &st) { run(st, [](const char *s) { return strichr(s, 'Z'); }); });
+            add(base + "strchr",
+                [run](benchmark::State &st) { run(st, [](const char *s) { return strchr(s, 'z'); }); });
+            add(base + "loop",
+                [run](benchmark::State &st) { run(st, [](const char *s) { return loop_strichr(s, 'Z'); }); });
             goal(base + "tovan", base + "strchr", n <= 16 ? 2.2 : n <= 64 ? 2.5 : n <= 4096 ? 1.6 : 1.2);
             if (n == 16)
                 goal(base + "tovan", base + "loop", 1.0);
@@ -409,8 +412,7 @@ void search_benchmarks() {
                 const size_t len = strlen(needle);
                 if (len > n / 2)
                     continue;
-                const std::string base =
-                    "stristrn/" + size_name(n) + "/" + std::to_string(len) + "B/" + loc + "/";
+                const std::string base = "stristrn/" + size_name(n) + "/" + std::to_string(len) + "B/" + loc + "/";
                 auto run = [n, loc, needle](benchmark::State &st, auto fn) {
                     // The needles are never found: each run scans the whole text.
                     std::string s = prose(n);
@@ -442,12 +444,10 @@ void search_benchmarks() {
             InLocale in(loc);
             over(st, all, "no text files under /usr/share/doc", fn);
         };
-        add(lines + "tovan", [each_line](benchmark::State &st) {
-            each_line(st, [](const char *s) { return strichr(s, 'q'); });
-        });
-        add(lines + "strpbrk", [each_line](benchmark::State &st) {
-            each_line(st, [](const char *s) { return strpbrk(s, "qQ"); });
-        });
+        add(lines + "tovan",
+            [each_line](benchmark::State &st) { each_line(st, [](const char *s) { return strichr(s, 'q'); }); });
+        add(lines + "strpbrk",
+            [each_line](benchmark::State &st) { each_line(st, [](const char *s) { return strpbrk(s, "qQ"); }); });
         goal(lines + "tovan", lines + "strpbrk", 1.5);
 
         // Needles of 3 to 14 bytes, found in some lines or in none.
@@ -564,7 +564,8 @@ void big_text_benchmarks() {
             };
             add(base + "tovan", [run, needle](benchmark::State &st) {
                 const size_t len = strlen(needle);
-                run(st, [needle, len](const std::string &t) { return stristrn(t.c_str(), needle, len) != nullptr; });
+                run(st,
+                    [needle, len](const std::string &t) { return stristrn(t.c_str(), needle, len) != nullptr; });
             });
             add(base + "strcasestr", [run, needle](benchmark::State &st) {
                 run(st, [needle](const std::string &t) { return strcasestr(t.c_str(), needle) != nullptr; });
@@ -583,9 +584,12 @@ void big_text_benchmarks() {
                 hs_scratch_t *scratch = nullptr;
                 hs_alloc_scratch(db, &scratch);
                 run(st, [db, scratch](const std::string &t) {
-                    return hs_scan(db, t.data(), static_cast<unsigned>(t.size()), 0, scratch,
-                                   [](unsigned, unsigned long long, unsigned long long, unsigned, void *) { return 1; },
-                                   nullptr) == HS_SCAN_TERMINATED;
+                    return hs_scan(
+                               db, t.data(), static_cast<unsigned>(t.size()), 0, scratch,
+                               [](unsigned, unsigned long long, unsigned long long, unsigned, void *) {
+                                   return 1;
+                               },
+                               nullptr) == HS_SCAN_TERMINATED;
                 });
                 hs_free_scratch(scratch);
                 hs_free_database(db);
@@ -627,7 +631,8 @@ void big_text_benchmarks() {
             }
             pcre2_match_data *md = pcre2_match_data_create_from_pattern(re, nullptr);
             run(st, [re, md](const std::string &t) {
-                return pcre2_jit_match(re, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), 0, 0, md, nullptr) >= 0;
+                return pcre2_jit_match(re, reinterpret_cast<PCRE2_SPTR>(t.data()), t.size(), 0, 0, md, nullptr) >=
+                       0;
             });
             pcre2_match_data_free(md);
             pcre2_code_free(re);
@@ -684,7 +689,7 @@ std::string latin9_text(size_t size) {
             while (left > 0 && iconv(cd, &from, &left, &to, &room) == static_cast<size_t>(-1)) {
                 if (errno != EILSEQ)
                     break;  // a sequence cut at the end
-                do  // a character Latin-9 lacks: dropped, continuation bytes and all
+                do          // a character Latin-9 lacks: dropped, continuation bytes and all
                     ++from, --left;
                 while (left > 0 && (*from & 0xC0) == 0x80);
             }
@@ -787,7 +792,8 @@ Needle make_needle(const Corpus &c, const std::string &kind, size_t m) {
     if (text.size() < (64u << 10)) {
         nd.error = c.missing;
     } else if (kind == "rare-absent") {
-        static const char *const rare[] = {"jynx", "Quixotic", "Quixotic zephyrs", "Quixotic zephyrs vex big jackdaw"};
+        static const char *const rare[] = {"jynx", "Quixotic", "Quixotic zephyrs",
+                                           "Quixotic zephyrs vex big jackdaw"};
         for (const char *r : rare)
             if (strlen(r) == m)
                 nd.bytes = r;
@@ -832,7 +838,8 @@ Needle make_needle(const Corpus &c, const std::string &kind, size_t m) {
         if (nd.bytes.empty())
             nd.error = "no cut of the text could be made absent";
     }
-    fprintf(stderr, "%s needle: \"%s\"%s\n", key.c_str(), shown(nd.bytes).c_str(), nd.error.empty() ? "" : " (none)");
+    fprintf(stderr, "%s needle: \"%s\"%s\n", key.c_str(), shown(nd.bytes).c_str(),
+            nd.error.empty() ? "" : " (none)");
     return cache[key] = nd;
 }
 
@@ -903,8 +910,11 @@ void real_text_benchmarks() {
         const Corpus *corpus;
         const char *kind;
     };
-    static const Row rows[] = {{&english, "cut-absent"}, {&english, "rare-absent"}, {&english, "early"},
-                               {&latin9, "high-first"},  {&latin9, "cut-absent"}};
+    static const Row rows[] = {{&english, "cut-absent"},
+                               {&english, "rare-absent"},
+                               {&english, "early"},
+                               {&latin9, "high-first"},
+                               {&latin9, "cut-absent"}};
     for (size_t size : {size_t{64} << 10, size_t{1} << 20, size_t{16} << 20}) {
         for (const Corpus *c : {&english, &latin9}) {
             const std::string floor = std::string("stristrn/") + c->name + "/" + size_name(size) + "/memchr";
@@ -920,8 +930,8 @@ void real_text_benchmarks() {
         for (const Row &row : rows) {
             for (size_t m : {size_t{4}, size_t{8}, size_t{16}, size_t{32}}) {
                 const std::string kind = row.kind;
-                const std::string base = std::string("stristrn/") + row.corpus->name + "/" + size_name(size) + "/" + kind +
-                                         "/" + std::to_string(m) + "B/";
+                const std::string base = std::string("stristrn/") + row.corpus->name + "/" + size_name(size) +
+                                         "/" + kind + "/" + std::to_string(m) + "B/";
                 add(base + "tovan", [cp = row.corpus, kind, m, size](benchmark::State &st) {
                     on_text(st, *cp, size, make_needle(*cp, kind, m),
                             [](const std::string &t, const std::string &n) -> ptrdiff_t {
@@ -947,16 +957,18 @@ void real_text_benchmarks() {
                     }
                     hs_scratch_t *scratch = nullptr;
                     hs_alloc_scratch(db, &scratch);
-                    on_text(st, c, size, nd, [db, scratch](const std::string &t, const std::string &n) -> ptrdiff_t {
-                        unsigned long long end = 0;
-                        hs_scan(db, t.data(), static_cast<unsigned>(t.size()), 0, scratch,
-                                [](unsigned, unsigned long long, unsigned long long to, unsigned, void *ctx) {
-                                    *static_cast<unsigned long long *>(ctx) = to;
-                                    return 1;
-                                },
-                                &end);
-                        return end ? static_cast<ptrdiff_t>(end - n.size()) : -1;
-                    });
+                    on_text(st, c, size, nd,
+                            [db, scratch](const std::string &t, const std::string &n) -> ptrdiff_t {
+                                unsigned long long end = 0;
+                                hs_scan(
+                                    db, t.data(), static_cast<unsigned>(t.size()), 0, scratch,
+                                    [](unsigned, unsigned long long, unsigned long long to, unsigned, void *ctx) {
+                                        *static_cast<unsigned long long *>(ctx) = to;
+                                        return 1;
+                                    },
+                                    &end);
+                                return end ? static_cast<ptrdiff_t>(end - n.size()) : -1;
+                            });
                     hs_free_scratch(scratch);
                     hs_free_database(db);
                 });
@@ -1025,9 +1037,12 @@ void space_benchmarks() {
                     benchmark::DoNotOptimize(fn(s.c_str()));
                 st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
             };
-            add(sp + "tovan", [scan](benchmark::State &st) { scan(st, [](const char *s) { return strspace(s); }); });
-            add(sp + "strcspn", [scan](benchmark::State &st) { scan(st, [](const char *s) { return s + strcspn(s, ws); }); });
-            add(sp + "loop", [scan](benchmark::State &st) { scan(st, [](const char *s) { return loop_strspace(s); }); });
+            add(sp + "tovan",
+                [scan](benchmark::State &st) { scan(st, [](const char *s) { return strspace(s); }); });
+            add(sp + "strcspn",
+                [scan](benchmark::State &st) { scan(st, [](const char *s) { return s + strcspn(s, ws); }); });
+            add(sp + "loop",
+                [scan](benchmark::State &st) { scan(st, [](const char *s) { return loop_strspace(s); }); });
             if (n >= 64)
                 goal(sp + "tovan", sp + "strcspn", 1.1);
             else
@@ -1044,9 +1059,12 @@ void space_benchmarks() {
                     benchmark::DoNotOptimize(fn(s.c_str()));
                 st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
             };
-            add(sk + "tovan", [skip](benchmark::State &st) { skip(st, [](const char *s) { return _skipspace(s, nullptr); }); });
-            add(sk + "strspn", [skip](benchmark::State &st) { skip(st, [](const char *s) { return s + strspn(s, ws); }); });
-            add(sk + "loop", [skip](benchmark::State &st) { skip(st, [](const char *s) { return loop_skipspace(s); }); });
+            add(sk + "tovan",
+                [skip](benchmark::State &st) { skip(st, [](const char *s) { return _skipspace(s, nullptr); }); });
+            add(sk + "strspn",
+                [skip](benchmark::State &st) { skip(st, [](const char *s) { return s + strspn(s, ws); }); });
+            add(sk + "loop",
+                [skip](benchmark::State &st) { skip(st, [](const char *s) { return loop_skipspace(s); }); });
             if (n >= 64)
                 goal(sk + "tovan", sk + "strspn", n == 64 ? 1.3 : 1.1);
             else
@@ -1137,8 +1155,8 @@ void format_benchmarks() {
 // ---------------------------------------------------------------- matching
 
 std::vector<std::string> names() {
-    static const char *const stems[] = {"report", "Report", "data", "img", "IMG", "notes", "final",
-                                        "backup", "log", "summary", "draft", "photo"};
+    static const char *const stems[] = {"report", "Report", "data", "img",     "IMG",   "notes",
+                                        "final",  "backup", "log",  "summary", "draft", "photo"};
     static const char *const exts[] = {".txt", ".TXT", ".csv", ".jpg", ".doc", ".md", ".tar.gz", ".log"};
     std::mt19937 rng(42);
     std::vector<std::string> out;
@@ -1159,8 +1177,8 @@ std::vector<std::string> names() {
     return out;
 }
 
-const char *const patterns[] = {"*.txt", "report*", "img_????.jpg", "*final*.doc", "data?*.csv",
-                                "*backup*2024*.tar.gz", "*_*_*.log"};
+const char *const patterns[] = {
+    "*.txt", "report*", "img_????.jpg", "*final*.doc", "data?*.csv", "*backup*2024*.tar.gz", "*_*_*.log"};
 
 // The same patterns in fnmatch's syntax (our '?' is its "?*") and in SQLite's
 // LIKE syntax ('*' is '%', '?' is "_%", literal '_' and '%' escaped).
@@ -1205,13 +1223,16 @@ void match_benchmarks() {
         };
         auto same = [](const char *p) { return std::string(p); };
         add(base + "tovan", [run, same](benchmark::State &st) {
-            run(st, [](const char *s, const char *p) { return stripat(s, p); }, same);
+            run(
+                st, [](const char *s, const char *p) { return stripat(s, p); }, same);
         });
         add(base + "fnmatch", [run](benchmark::State &st) {
-            run(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); }, to_fnmatch);
+            run(
+                st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); }, to_fnmatch);
         });
         add(base + "sqlite3_strlike", [run](benchmark::State &st) {
-            run(st, [](const char *s, const char *p) { return sqlite3_strlike(p, s, '\\'); }, to_like);
+            run(
+                st, [](const char *s, const char *p) { return sqlite3_strlike(p, s, '\\'); }, to_like);
         });
         if (strcmp(loc, "C") == 0) {
             goal(base + "tovan", base + "fnmatch", 0.8);
@@ -1224,8 +1245,8 @@ void match_benchmarks() {
     // Patterns people type, each against every real file name, one call a
     // name.  fnmatch() is held to its C-locale speed: in a multibyte locale
     // it converts to wide characters and is slower by far.
-    static const char *const everyday[] = {"*.so*",  "lib*.so.*", "readme*", "*-dev*",     "*.h",
-                                           "*.py",   "*.txt",     "*.gz",    "*test*",     "changelog*",
+    static const char *const everyday[] = {"*.so*",  "lib*.so.*", "readme*", "*-dev*", "*.h",
+                                           "*.py",   "*.txt",     "*.gz",    "*test*", "changelog*",
                                            "*.html", "makefile",  "*.conf"};
     for (const char *loc : locales) {
         for (const char *pat : everyday) {
@@ -1234,20 +1255,23 @@ void match_benchmarks() {
                 const std::vector<const char *> &all = file_names();
                 const std::string p = translate(pat);
                 InLocale in(loc);
-                over(st, all, "no file names under /usr", [&fn, &p](const char *s) { return fn(s, p.c_str()) == 0; });
+                over(st, all, "no file names under /usr",
+                     [&fn, &p](const char *s) { return fn(s, p.c_str()) == 0; });
             };
             add(base + "tovan", [each_name](benchmark::State &st) {
-                each_name(st, [](const char *s, const char *p) { return stripat(s, p); },
-                          [](const char *p) { return std::string(p); });
+                each_name(
+                    st, [](const char *s, const char *p) { return stripat(s, p); },
+                    [](const char *p) { return std::string(p); });
             });
             add(base + "sqlite3_strlike", [each_name](benchmark::State &st) {
-                each_name(st, [](const char *s, const char *p) { return sqlite3_strlike(p, s, '\\'); }, to_like);
+                each_name(
+                    st, [](const char *s, const char *p) { return sqlite3_strlike(p, s, '\\'); }, to_like);
             });
             goal(base + "tovan", base + "sqlite3_strlike", 1.0);
             if (strcmp(loc, "C") == 0) {
                 add(base + "fnmatch", [each_name](benchmark::State &st) {
-                    each_name(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); },
-                              to_fnmatch);
+                    each_name(
+                        st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); }, to_fnmatch);
                 });
                 goal(base + "tovan", base + "fnmatch", 0.7);
             }
@@ -1295,9 +1319,8 @@ void match_benchmarks() {
             benchmark::DoNotOptimize(fn(text.c_str(), pat.c_str()));
         st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
     };
-    add(x14y + "tovan", [run](benchmark::State &st) {
-        run(st, [](const char *s, const char *p) { return stripat(s, p); });
-    });
+    add(x14y + "tovan",
+        [run](benchmark::State &st) { run(st, [](const char *s, const char *p) { return stripat(s, p); }); });
     add(x14y + "fnmatch", [run](benchmark::State &st) {
         run(st, [](const char *s, const char *p) { return fnmatch(p, s, FNM_CASEFOLD); });
     });

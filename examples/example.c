@@ -6,7 +6,7 @@
 
 int main(void) {
     char line[] = "  Report Final.TXT \r\n";
-    char *name = chopspace(line);              /* "Report Final.TXT" */
+    char *name = chopspace(line); /* "Report Final.TXT" */
 
     if (stripat(name, "report*.txt") == 0) {
         char msg[32];

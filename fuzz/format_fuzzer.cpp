@@ -56,9 +56,9 @@ struct Case {
     size_t room;     // the buffer's size
     size_t old_len;  // its string; at least room: no terminator
     std::string old, str;
-    bool use_null;   // a null buffer instead
+    bool use_null;  // a null buffer instead
     char want[512];
-    int n;           // snprintf's result for fmt
+    int n;  // snprintf's result for fmt
 };
 
 Case::Case(fuzz::Input &in, unsigned control) : fmt(literal(in)) {
@@ -111,15 +111,13 @@ private:
 };
 
 // What snprintf reports for the text, as a total: SIZE_MAX when it failed.
-size_t total_of(const Case &c, size_t base) {
-    return c.n < 0 ? SIZE_MAX : base + static_cast<size_t>(c.n);
-}
+size_t total_of(const Case &c, size_t base) { return c.n < 0 ? SIZE_MAX : base + static_cast<size_t>(c.n); }
 
 void check_vstrcatf(const Case &c) {
     Fenced f(c);
     size_t total = 12345;
-    const int got = support::append(c.use_null ? nullptr : f.buf(), c.room, &total, c.fmt.c_str(),
-                                    c.str.c_str(), wide, c.num);
+    const int got =
+        support::append(c.use_null ? nullptr : f.buf(), c.room, &total, c.fmt.c_str(), c.str.c_str(), wide, c.num);
     FUZZ_CHECK(f.fences_hold());
     const size_t old_len = f.old_len();
     if (c.use_null || c.room == 0) {

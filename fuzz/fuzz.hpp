@@ -61,10 +61,10 @@ inline void use_locale(unsigned pick) {
     abort();
 }
 
-#define FUZZ_CHECK(cond)            \
-    do {                            \
-        if (!(cond))                \
-            ::fuzz::fail(#cond);    \
+#define FUZZ_CHECK(cond)         \
+    do {                         \
+        if (!(cond))             \
+            ::fuzz::fail(#cond); \
     } while (0)
 
 }  // namespace fuzz

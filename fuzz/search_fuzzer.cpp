@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static support::GuardedPage hay_page, needle_page;
     fuzz::Input in(data, size);
     const unsigned control = in.byte();
-    fuzz::use_locale((control & 1) | (control >> 2) << 1);  // bit 1 is taken
+    fuzz::use_locale((control & 1) | (control >> 2) << 1);                             // bit 1 is taken
     const int c = static_cast<int>(in.byte()) | static_cast<int>((control & 2) << 7);  // low byte counts
     const size_t n = in.byte() % 24;
     // Repetitions: a haystack of some KiB and a needle of some hundred bytes
@@ -51,8 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const size_t period = 1 + (repeat >> 2) % 8;
         const size_t length = 8 * period + static_cast<unsigned char>(hay[0]) % 120;
         const unsigned shape = static_cast<unsigned char>(hay[2]);
-        const support::DecoyShape decoys{needle[0], other ? other : needle[0], period, length, (shape & 1) == 0,
-                                         1 + (shape >> 1 & 1), 1 + static_cast<unsigned char>(hay[1]) % (length + 2 * period)};
+        const support::DecoyShape decoys{needle[0],
+                                         other ? other : needle[0],
+                                         period,
+                                         length,
+                                         (shape & 1) == 0,
+                                         1 + (shape >> 1 & 1),
+                                         1 + static_cast<unsigned char>(hay[1]) % (length + 2 * period)};
         support::build_decoys(decoys, needle, hay);
     }
 

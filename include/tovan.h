@@ -19,8 +19,7 @@
 #define TOVAN_VERSION_MAJOR 1
 #define TOVAN_VERSION_MINOR 1
 #define TOVAN_VERSION_PATCH 0
-#define TOVAN_VERSION_NUMBER \
-    (TOVAN_VERSION_MAJOR * 1000000 + TOVAN_VERSION_MINOR * 1000 + TOVAN_VERSION_PATCH)
+#define TOVAN_VERSION_NUMBER (TOVAN_VERSION_MAJOR * 1000000 + TOVAN_VERSION_MINOR * 1000 + TOVAN_VERSION_PATCH)
 
 #if defined(__GNUC__) || defined(__clang__)
 #define TOVAN_PRINTF(fmt, args) __attribute__((__format__(__printf__, fmt, args)))
@@ -73,12 +72,10 @@ int stripatn(const char *text, const char *pattern, size_t n) TOVAN_NOTHROW;
  * formatter fails, 0 is returned, *total receives (size_t)-1 and the string
  * reads as before the call, except that an unterminated buf is still cut.
  * ap is consumed. */
-int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt, va_list ap)
-    TOVAN_NOTHROW TOVAN_PRINTF(4, 0);
+int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt, va_list ap) TOVAN_NOTHROW TOVAN_PRINTF(4, 0);
 /* vstrcatf() into an emptied buf: afterwards buf holds exactly the text, or
  * the empty string when it did not fit. */
-int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...)
-    TOVAN_NOTHROW TOVAN_PRINTF(4, 5);
+int strprintf(char *buf, size_t size, size_t *total, const char *fmt, ...) TOVAN_NOTHROW TOVAN_PRINTF(4, 5);
 /* Format into a fresh malloc() block of exactly the text's length plus one,
  * stored in *out (out must be valid), which the caller frees.  Returns the
  * text's length, or a negative value with *out set to NULL and nothing left

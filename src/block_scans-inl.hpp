@@ -40,7 +40,7 @@ constexpr int near_groups = 4;
 // their masks in one word where they fit, else a pair or one at a time.
 // (Bits, a block's mask, is a parameter so that the shifts that do not fit
 // are never built.)
-template <unsigned Bits = block_bytes * lane_bits>
+template <unsigned Bits = block_bytes *lane_bits>
 TOVAN_OP size_t first_of_four(Block a, Block b, Block c, Block d) {
     constexpr unsigned bits = Bits;
     if constexpr (4 * bits <= 64) {
@@ -83,14 +83,15 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_group(const Block *p, const
 // Groups of four blocks from the 64-byte boundary s on, up to a marked byte
 // (test() marks the terminator).  Blocks wider than 16 bytes make groups
 // wider than 64: two blocks go first where s is not on a group boundary.
-template <class Test, unsigned Bits = block_bytes * lane_bits>
+template <class Test, unsigned Bits = block_bytes *lane_bits>
 TOVAN_BLOCK_READS inline const char *scan_groups(const char *s, Test test) {
     assert((reinterpret_cast<uintptr_t>(s) & 63) == 0);
     const Block *p = reinterpret_cast<const Block *>(s);
     if constexpr (4 * Bits / lane_bits > 64) {
         constexpr unsigned bits = Bits;
         if (reinterpret_cast<uintptr_t>(p) & (group_bytes - 1)) {
-            const uint64_t ab = uint64_t{zeros(mark(test, load(p)))} | uint64_t{zeros(mark(test, load(p + 1)))} << bits;
+            const uint64_t ab = uint64_t{zeros(mark(test, load(p)))} | uint64_t{zeros(mark(test, load(p + 1)))}
+                                                                           << bits;
             if (ab)
                 return s + static_cast<size_t>(__builtin_ctzll(ab)) / lane_bits;
             p += 2;

@@ -54,8 +54,8 @@ inline ByteMap same_mapping(const CaseTable &table, int want) {
     const Block w = set1_32(want);
     const int32_t *t = table.raw();
     for (unsigned b = 0; b < 256; b += 16, t += 16) {
-        const Block hits = narrow32(eq32(loadu(t), w), eq32(loadu(t + 4), w), eq32(loadu(t + 8), w),
-                                    eq32(loadu(t + 12), w));
+        const Block hits =
+            narrow32(eq32(loadu(t), w), eq32(loadu(t + 4), w), eq32(loadu(t + 8), w), eq32(loadu(t + 12), w));
         set.add16(b, compact(mask(hits)));
     }
 #else

@@ -48,7 +48,8 @@ const char *tovan::find_capital_vector(const CaseTable &upper, const char *s, ch
     if (want > 0 && want < 128) {
         const unsigned bit = case_bit(want);
         if (pair_maps(upper, want, bit)) {
-            const PairOrEnd<false> pair{static_cast<char>(bit), static_cast<char>(static_cast<unsigned>(want) | bit)};
+            const PairOrEnd<false> pair{static_cast<char>(bit),
+                                        static_cast<char>(static_cast<unsigned>(want) | bit)};
             const char *far = nullptr;
             const char *at = vec::scan_near(s, PairOrEnd<true>{pair.bit, pair.both}, far);
             const bool near = at && at - s <= 16;

@@ -91,7 +91,8 @@ inline unsigned case_bit(int b) { return (static_cast<unsigned>(b) | 0x20) - 'a'
 // the other case (bit apart) to want.
 inline bool pair_maps(const CaseTable &table, int want, unsigned bit) {
     assert(want > 0 && want < 128);
-    return table(static_cast<char>(want)) == want && table(static_cast<char>(want ^ static_cast<int>(bit))) == want;
+    return table(static_cast<char>(want)) == want &&
+           table(static_cast<char>(want ^ static_cast<int>(bit))) == want;
 }
 
 // True when no other byte below 0x80 maps to want: a count over the ASCII

@@ -28,8 +28,7 @@ const char *find_end(const char *buf, size_t size) {
 
 }  // namespace
 
-TOVAN_API int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt,
-                        va_list ap) noexcept {
+TOVAN_API int vstrcatf(char *buf, size_t size, size_t *total, const char *fmt, va_list ap) noexcept {
     if (!buf || size == 0) {
         const int n = vsnprintf(nullptr, 0, fmt, ap);
         report(total, n < 0 ? failed_total : static_cast<size_t>(n));

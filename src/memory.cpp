@@ -51,8 +51,7 @@ void *obtain(void *block, size_t size, int retry) {
 
 }  // namespace
 
-TOVAN_API void *MemMallocEx(void *block, size_t size, size_t *size_out, int retry,
-                             int clear) noexcept {
+TOVAN_API void *MemMallocEx(void *block, size_t size, size_t *size_out, int retry, int clear) noexcept {
     void *p;
     if (block && size == 0) {
         // realloc(block, 0) frees the block and returns NULL here, which would

@@ -30,7 +30,7 @@ namespace tovan {
 // confirm than the loop does in all.  Past it, find_needle_rest().
 // Inlined into both callers, whose short strings it serves first.
 __attribute__((always_inline)) inline const char *find_needle(const CaseTable &upper, LazyLower &lower,
-                                                             const char *haystack, const char *needle, size_t n) {
+                                                              const char *haystack, const char *needle, size_t n) {
     assert(*haystack && *needle);
     const int want = upper(*needle);
     const char *s = haystack;

@@ -222,8 +222,8 @@ public:
 
     // Counts the failed candidate at `at`; true when the byte to filter on
     // from after `at` has changed, to `ahead`, with bit its case bit.
-    __attribute__((always_inline)) bool changed(const CaseTable &lower, const char *at, const char *needle, size_t n,
-                                                size_t &ahead, unsigned &bit) {
+    __attribute__((always_inline)) bool changed(const CaseTable &lower, const char *at, const char *needle,
+                                                size_t n, size_t &ahead, unsigned &bit) {
         if (sampling_)
             return take(lower, at, needle, ahead, bit);
         if (++taken_ == sample_candidates)
@@ -431,7 +431,7 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
     const int n1 = tovan::same_mapping(lower, other).list(seconds, 8);
     if (n0 > 0 && n1 > 0)
         return find_needle_by_sets(upper, lower, haystack, needle, n, k, tovan::Members(firsts, n0),
-                            tovan::Members(seconds, n1));
+                                   tovan::Members(seconds, n1));
     return find_needle_by_capital(upper, lazy, haystack, needle, n);
 }
 #endif

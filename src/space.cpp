@@ -23,14 +23,13 @@ bool stops(const char *stop, char c) {
 // that a run ends at it unasked.  A locale whose tables say otherwise gets
 // this loop, which asks.
 __attribute__((noinline)) const char *skip_to_terminator(const SpaceTable &space, const char *s,
-                                                        const char *stop) {
+                                                         const char *stop) {
     while (*s && space(*s) && !stops(stop, *s))
         ++s;
     return s;
 }
 
-__attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, const char *s,
-                                                     const char *stop) {
+__attribute__((noinline)) const char *skip_long_space(const SpaceTable &space, const char *s, const char *stop) {
     if (!space(*s) || stops(stop, *s))
         return s;  // the run ended right where the plain loop stopped
 #if TOVAN_VECTORS
@@ -123,8 +122,7 @@ const char *skip_c_space(const SpaceTable &space, const char *s, const char *sto
 // The run when the stop set holds some of the six: `seen` has their bits (see
 // c_space_bit()).  One or two are in the scan's test; with three or more, fewer
 // than four are left to run over, and they are the test themselves.
-inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, const char *stop,
-                                      unsigned seen) {
+inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, const char *stop, unsigned seen) {
     assert(seen > 0 && seen < 64);
     const unsigned first = static_cast<unsigned>(__builtin_ctz(seen)), second = seen & (seen - 1);
     if (!second)
@@ -137,7 +135,8 @@ inline const char *skip_c_space_stops(const SpaceTable &space, const char *s, co
     const unsigned left = ~seen & 63;
     if (!left)  // every one of the six stops: the run ends at once
         return !*s || !space(*s) || stops(stop, *s) ? s : skip_space_exact(space, s + 1, stop);
-    const unsigned i0 = static_cast<unsigned>(__builtin_ctz(left)), i2 = 31 - static_cast<unsigned>(__builtin_clz(left));
+    const unsigned i0 = static_cast<unsigned>(__builtin_ctz(left)),
+                   i2 = 31 - static_cast<unsigned>(__builtin_clz(left));
     const unsigned middle = left & ~(1u << i0) & ~(1u << i2);
     const tovan::OutsideTest test{tovan::c_space_block(i0),
                                   tovan::c_space_block(middle ? static_cast<unsigned>(__builtin_ctz(middle)) : i0),

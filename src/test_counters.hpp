@@ -20,7 +20,8 @@
 
 #if TOVAN_COUNT_BLOCKS
 extern "C" {
-__attribute__((visibility("default"), used)) inline const int tovan_test_vector_paths = TOVAN_VECTORS && !TOVAN_FORCE_PLAIN;
+__attribute__((visibility("default"), used)) inline const int tovan_test_vector_paths =
+    TOVAN_VECTORS && !TOVAN_FORCE_PLAIN;
 __attribute__((visibility("default"))) inline unsigned long tovan_test_blocks_read = 0;
 }
 // What an aligned block load counts.

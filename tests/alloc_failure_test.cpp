@@ -50,9 +50,7 @@ struct Injector {
     unsigned impossible = 0;
     static constexpr unsigned give_in = 100;
 
-    bool impossible_request(size_t size) {
-        return armed && size > size_t{PTRDIFF_MAX} && ++impossible > give_in;
-    }
+    bool impossible_request(size_t size) { return armed && size > size_t{PTRDIFF_MAX} && ++impossible > give_in; }
 
     // An injected failure sets errno as glibc's allocator does.
     bool should_fail() {
@@ -313,8 +311,7 @@ TEST(MemMallocExAllocation, ImpossibleRequestFailsAtOnceEvenWithRetry) {
     for (size_t size : {size_t{past}, size_t{all}})
         for (bool resize : {false, true})
             for (int retry : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << size << (resize ? " resize" : " new") << " retry "
-                                                << retry);
+                SCOPED_TRACE(testing::Message() << size << (resize ? " resize" : " new") << " retry " << retry);
                 char *block = resize ? static_cast<char *>(malloc(16)) : nullptr;
                 if (block)
                     memcpy(block, "0123456789abcde", 16);

@@ -30,17 +30,13 @@ struct AppendCase {
 
 TEST(Vstrcatf, AppendsAllOrNothing) {
     const AppendCase cases[] = {
-        {"abc", 10, "de", "abcde", 2, 5},
-        {"abc", 6, "de", "abcde", 2, 5},  // text and terminator fill the buffer
-        {"abc", 5, "de", "abc", 0, 5},    // refused whole, never cut
-        {"abcd", 4, "de", "abc", 0, 5},   // no terminator: cut at the last byte
-        {"abc", 10, "", "abc", 0, 3},
-        {"", 1, "x", "", 0, 1},
-        {"", 1, "", "", 0, 0},
+        {"abc", 10, "de", "abcde", 2, 5}, {"abc", 6, "de", "abcde", 2, 5},  // text and terminator fill the buffer
+        {"abc", 5, "de", "abc", 0, 5},                                      // refused whole, never cut
+        {"abcd", 4, "de", "abc", 0, 5},                                     // no terminator: cut at the last byte
+        {"abc", 10, "", "abc", 0, 3},     {"", 1, "x", "", 0, 1},          {"", 1, "", "", 0, 0},
     };
     for (const AppendCase &t : cases) {
-        SCOPED_TRACE(std::string("'") + t.before + "' size " + std::to_string(t.size) + " + '" +
-                     t.text + "'");
+        SCOPED_TRACE(std::string("'") + t.before + "' size " + std::to_string(t.size) + " + '" + t.text + "'");
         char buf[128];
         memset(buf, 'Z', sizeof buf);
         memcpy(buf, t.before, strlen(t.before) + (strlen(t.before) < t.size));

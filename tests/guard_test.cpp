@@ -54,8 +54,10 @@ TEST_P(GuardInLocale, Search) {
             ASSERT_EQ(strichr(h, 'q'), reference::strichr(h, 'q')) << name << " " << len << "+" << pad;
             ASSERT_EQ(strichr(h, 'z'), nullptr);
             const char *needle = b.place("aQ", pad);
-            ASSERT_EQ(stristrn(h, needle, 3), reference::stristrn(h, needle, 3)) << name << " " << len << "+" << pad;
-            ASSERT_EQ(stristrn(h, needle, 2), reference::stristrn(h, needle, 2)) << name << " " << len << "+" << pad;
+            ASSERT_EQ(stristrn(h, needle, 3), reference::stristrn(h, needle, 3))
+                << name << " " << len << "+" << pad;
+            ASSERT_EQ(stristrn(h, needle, 2), reference::stristrn(h, needle, 2))
+                << name << " " << len << "+" << pad;
         }
 }
 
@@ -77,11 +79,13 @@ TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
             ASSERT_EQ(strichr(h, 'q'), h + len - 1) << len << "+" << pad;
             ASSERT_EQ(strichr(h, 'z'), nullptr) << len << "+" << pad;
             ASSERT_EQ(strspace(h), h + len - 2) << len << "+" << pad;
-            for (const char *needle : {" q", "A Q", long_needle.c_str(), far_needle.c_str(), linear_needle.c_str()}) {
+            for (const char *needle :
+                 {" q", "A Q", long_needle.c_str(), far_needle.c_str(), linear_needle.c_str()}) {
                 const char *nd = b.place(needle, pad);
                 const size_t m = strlen(needle);
                 for (size_t n : {m, m + 1})
-                    ASSERT_EQ(stristrn(h, nd, n), m <= len ? h + len - m : nullptr) << len << "+" << pad << " " << m;
+                    ASSERT_EQ(stristrn(h, nd, n), m <= len ? h + len - m : nullptr)
+                        << len << "+" << pad << " " << m;
             }
             const char *w = a.place(blanks.c_str(), pad);
             for (const char *stop : {static_cast<const char *>(nullptr), "\n", "\r\n\v\f"})
@@ -115,10 +119,12 @@ TEST_P(GuardInLocale, LinearScanEndsAnywhereInItsBlocks) {
                     c = static_cast<char>(c - 'a' + 'A');
                 const char *nd = b.place(needle.c_str(), pad);
                 const char *h = a.place(periodic(len).c_str(), pad);
-                ASSERT_EQ(stristrn(h, nd, m), reference::stristrn(h, nd, m)) << name << " " << len << "+" << pad << " " << m;
+                ASSERT_EQ(stristrn(h, nd, m), reference::stristrn(h, nd, m))
+                    << name << " " << len << "+" << pad << " " << m;
                 for (const std::string &last : {needle, upper}) {
                     h = a.place((periodic(len - m) + last).c_str(), pad);
-                    ASSERT_EQ(stristrn(h, nd, m), reference::stristrn(h, nd, m)) << name << " " << len << "+" << pad << " " << m;
+                    ASSERT_EQ(stristrn(h, nd, m), reference::stristrn(h, nd, m))
+                        << name << " " << len << "+" << pad << " " << m;
                 }
             }
 }
@@ -238,7 +244,9 @@ TEST_P(GuardInLocale, NoScanTakesALaneAfterTheTerminator) {
     const char *const name = locale();
     // Answers for every search below: a case pair, a Latin-9 pair that the
     // scans for a set of bytes take, whitespace of both kinds.
-    static const char after[] = "\xE9" "bqz \t\xC9" "B Qz\n\xE9 b";
+    static const char after[] = "\xE9"
+                                "bqz \t\xC9"
+                                "B Qz\n\xE9 b";
     alignas(64) static char buf[1024];
     for (size_t len = 256; len < 384; ++len) {
         for (const char fill : {'x', ' '}) {
@@ -250,14 +258,22 @@ TEST_P(GuardInLocale, NoScanTakesALaneAfterTheTerminator) {
             const char *s = buf;
             for (const int c : {int{'q'}, int{'B'}, 0xE9, int{' '}})
                 ASSERT_EQ(strichr(s, c), reference::strichr(s, c)) << name << " " << len << " " << fill << c;
-            for (const char *needle : {"\xE9" "b", "qz", "bq", "z \t", "\xE9" "bqz \t", " Q"})
+            for (const char *needle : {"\xE9"
+                                       "b",
+                                       "qz", "bq", "z \t",
+                                       "\xE9"
+                                       "bqz \t",
+                                       " Q"})
                 for (size_t n : {size_t{2}, strlen(needle), strlen(needle) + 1})
                     ASSERT_EQ(stristrn(s, needle, n), reference::stristrn(s, needle, n))
                         << name << " " << len << " '" << fill << "' " << needle << " " << n;
             ASSERT_EQ(strspace(s), reference::strspace(s)) << name << " " << len << " '" << fill << "'";
             for (const char *stop : {static_cast<const char *>(nullptr), "\n", "\t\n", "b"})
-                ASSERT_EQ(_skipspace(s, stop), reference::skipspace(s, stop)) << name << " " << len << " '" << fill << "'";
-            for (const char *pat : {"*\xE9" "b*", "*qz", "x*b*", "*q*", " *b", "*\xE9 b"})
+                ASSERT_EQ(_skipspace(s, stop), reference::skipspace(s, stop))
+                    << name << " " << len << " '" << fill << "'";
+            for (const char *pat : {"*\xE9"
+                                    "b*",
+                                    "*qz", "x*b*", "*q*", " *b", "*\xE9 b"})
                 ASSERT_EQ(stripat(s, pat), reference::stripat_r(s, pat, strlen(pat), 1))
                     << name << " " << len << " '" << fill << "' " << pat;
             std::string want(s);

@@ -46,25 +46,40 @@ void check(const MatchCase *begin, const MatchCase *end) {
 
 TEST(Stripat, HeadIsComparedInPlace) {
     const MatchCase cases[] = {
-        {"abc", "abc", 0},  {"ABC", "abc", 0}, {"abcd", "abc", -1},
-        {"ab", "abc", -1},  {"", "", 0},       {"x", "", -1},
-        {"", "*", 0},       {"anything", "*", 0},
+        {"abc", "abc", 0}, {"ABC", "abc", 0}, {"abcd", "abc", -1}, {"ab", "abc", -1},
+        {"", "", 0},       {"x", "", -1},     {"", "*", 0},        {"anything", "*", 0},
     };
     check(std::begin(cases), std::end(cases));
 }
 
 TEST(Stripat, WhitespaceRunsInTheHeadFitAnyRun) {
     const MatchCase cases[] = {
-        {"a b", "a b", 0},       {"a \t\n  b", "a b", 0}, {"ab", "a b", -1},
-        {"a b", "a  b", 0},      {"a b ", "a b", -1},     {"a b ", "a b ", 0},
-        {"a b", "a b ", -1},     {"a b  ", "a b ", 0},    {" a", " a", 0},
-        {"  a", " a", 0},        {"a", " a", -1},         {"\t", " ", 0},
-        {"\n", " ", 0},          {"a b", "a\tb", 0},      {"a   zzz", "a *", 0},
+        {"a b", "a b", 0},
+        {"a \t\n  b", "a b", 0},
+        {"ab", "a b", -1},
+        {"a b", "a  b", 0},
+        {"a b ", "a b", -1},
+        {"a b ", "a b ", 0},
+        {"a b", "a b ", -1},
+        {"a b  ", "a b ", 0},
+        {" a", " a", 0},
+        {"  a", " a", 0},
+        {"a", " a", -1},
+        {"\t", " ", 0},
+        {"\n", " ", 0},
+        {"a b", "a\tb", 0},
+        {"a   zzz", "a *", 0},
         {"a", "a *", -1},
         // After a wildcard whitespace is an ordinary byte.
-        {"a  b", "a * b", -1},   {"a x b", "a * b", 0},   {"foo bar", "*o b*", 0},
-        {"foo  bar", "*o b*", -1}, {"foo\tbar", "*o b*", -1}, {"foo\tbar", "foo bar", 0},
-        {"x y", "x* y", 0},      {"x  y", "x* y", 0},     {"x  y", "x*  y", 0},
+        {"a  b", "a * b", -1},
+        {"a x b", "a * b", 0},
+        {"foo bar", "*o b*", 0},
+        {"foo  bar", "*o b*", -1},
+        {"foo\tbar", "*o b*", -1},
+        {"foo\tbar", "foo bar", 0},
+        {"x y", "x* y", 0},
+        {"x  y", "x* y", 0},
+        {"x  y", "x*  y", 0},
         {"x y", "x*  y", -1},
     };
     check(std::begin(cases), std::end(cases));
@@ -72,21 +87,28 @@ TEST(Stripat, WhitespaceRunsInTheHeadFitAnyRun) {
 
 TEST(Stripat, QuestionMarkTakesOneByteThenActsAsAStar) {
     const MatchCase cases[] = {
-        {"a", "?", 0},      {"ab", "?", 0},     {"", "?", -1},       {"abc", "a?c", 0},
-        {"abXc", "a?c", 0}, {"ac", "a?c", -1},  {"abX", "a?c", -1},  {"abXYZ", "a?c", -1},
-        {"xyzbc", "?bc", 0}, {"abxd", "a?cd", -1}, {"ab", "*?", 0},  {"", "*?", -1},
-        {"ac", "a*?c", -1}, {"abc", "a*?c", 0}, {"ab", "a??", -1},   {"abc", "a??", 0},
+        {"a", "?", 0},       {"ab", "?", 0},       {"", "?", -1},      {"abc", "a?c", 0},
+        {"abXc", "a?c", 0},  {"ac", "a?c", -1},    {"abX", "a?c", -1}, {"abXYZ", "a?c", -1},
+        {"xyzbc", "?bc", 0}, {"abxd", "a?cd", -1}, {"ab", "*?", 0},    {"", "*?", -1},
+        {"ac", "a*?c", -1},  {"abc", "a*?c", 0},   {"ab", "a??", -1},  {"abc", "a??", 0},
     };
     check(std::begin(cases), std::end(cases));
 }
 
 TEST(Stripat, StarSegmentsAreSearchedCaseInsensitively) {
     const MatchCase cases[] = {
-        {"Report Final.TXT", "report*.txt", 0}, {"Report Final.TXT.bak", "report*.txt", -1},
-        {"abab", "*ab", 0},   {"aXbXc", "a*b*c", 0},  {"abc", "a**c", 0},
-        {"abcbc", "*bc*bc", 0}, {"abcb", "*bc*bc", -1}, {"bcbc", "*bcbc", 0},
+        {"Report Final.TXT", "report*.txt", 0},
+        {"Report Final.TXT.bak", "report*.txt", -1},
+        {"abab", "*ab", 0},
+        {"aXbXc", "a*b*c", 0},
+        {"abc", "a**c", 0},
+        {"abcbc", "*bc*bc", 0},
+        {"abcb", "*bc*bc", -1},
+        {"bcbc", "*bcbc", 0},
         // The leftmost occurrence is taken when a wildcard follows.
-        {"xaayaa", "*aa*aa", 0}, {"aaa", "*aa*a", 0}, {"aa", "*aa*a", -1},
+        {"xaayaa", "*aa*aa", 0},
+        {"aaa", "*aa*a", 0},
+        {"aa", "*aa*a", -1},
     };
     check(std::begin(cases), std::end(cases));
 }
@@ -124,15 +146,23 @@ TEST(Stripatn, FourteenStarSegmentsFitFifteenNever) {
         size_t bound;
         int want;
     } cases[] = {
-        {"", 14, p14, 28, 0},  {"", 14, p14, 29, 0},  {"", 14, p14, SIZE_MAX, 0},
-        {"", 15, p15, 30, -1}, {"", 15, p15, 31, -1}, {"", 15, p15, SIZE_MAX, -1},
+        {"", 14, p14, 28, 0},
+        {"", 14, p14, 29, 0},
+        {"", 14, p14, SIZE_MAX, 0},
+        {"", 15, p15, 30, -1},
+        {"", 15, p15, 31, -1},
+        {"", 15, p15, SIZE_MAX, -1},
         {"", 14, p15, 28, 0},  // the bound leaves fourteen segments...
         {"", 15, p15, 29, 0},  // ...and a star after them
-        {"", 15, p15, 30, -1}, {"", 13, p15, 26, 0},  {"", 14, p15, 27, 0},
+        {"", 15, p15, 30, -1},
+        {"", 13, p15, 26, 0},
+        {"", 14, p15, 27, 0},
         {"", 16, p15, 29, 0},
         // "head??" costs no depth: its question marks take two bytes.
-        {"head", 16, head, 6 + 28, 0}, {"head", 17, head, 6 + 28, 0},
-        {"head", 14, head, 6 + 28, -1}, {"head", 17, head, 6 + 30, -1},
+        {"head", 16, head, 6 + 28, 0},
+        {"head", 17, head, 6 + 28, 0},
+        {"head", 14, head, 6 + 28, -1},
+        {"head", 17, head, 6 + 30, -1},
     };
     for (const auto &t : cases) {
         const std::string text = t.prefix + std::string(t.xs, 'x');
@@ -233,7 +263,10 @@ TEST(Stripat, FollowsTheLocale) {
         {support::odd_case, "b", "*B", -1},
         {support::odd_case, "\xE3", "a", 0},
         {support::odd_case, "\xE3", "*a*", -1},
-        {support::odd_case, "\xE3" "a", "*A", 0},
+        {support::odd_case,
+         "\xE3"
+         "a",
+         "*A", 0},
         {support::odd_case, "Q", "q", -1},
         {support::odd_case, "\xD0", "q", 0},
         {support::odd_case, "\xD0", "*q*", 0},
@@ -296,7 +329,8 @@ TEST_P(StripatInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
 // and both wildcards, with random bounds: the library against the literal
 // matcher.
 TEST_P(StripatInLocale, AgreesWithTheLiteralMatcher) {
-    static const char alphabet[] = "aAbB \t*?*?\xE9\xC9\xF2\xF3\xD3\xA9\xB9iIqQ\xD0" "c\xE0\xA0";
+    static const char alphabet[] = "aAbB \t*?*?\xE9\xC9\xF2\xF3\xD3\xA9\xB9iIqQ\xD0"
+                                   "c\xE0\xA0";
     std::mt19937 rng(20261222);
     auto pick = [&](size_t max) {
         std::string s(std::uniform_int_distribution<size_t>(0, max)(rng), ' ');
@@ -316,9 +350,8 @@ TEST_P(StripatInLocale, AgreesWithTheLiteralMatcher) {
         const int want = reference::stripat_r(text.c_str(), pattern.c_str(), pattern.size(), 1);
         ASSERT_EQ(stripat(text.c_str(), pattern.c_str()), want)
             << name << " text '" << text << "' pattern '" << pattern << "'";
-        const size_t bound = i % 10 == 0
-                                 ? SIZE_MAX
-                                 : std::uniform_int_distribution<size_t>(0, pattern.size() + 1)(rng);
+        const size_t bound =
+            i % 10 == 0 ? SIZE_MAX : std::uniform_int_distribution<size_t>(0, pattern.size() + 1)(rng);
         ASSERT_EQ(stripatn(text.c_str(), pattern.c_str(), bound),
                   reference::stripat_r(text.c_str(), pattern.c_str(), bound, 1))
             << name << " text '" << text << "' pattern '" << pattern << "' bound " << bound;
@@ -339,7 +372,8 @@ TEST_P(StripatInLocale, LongSegmentsInTextBuiltAgainstTheCandidateScan) {
         for (char &c : unit)
             c = bytes[rng() % (sizeof bytes - 1)];
         const std::string near = repeat(unit, 1 + rng() % 80);
-        std::string text = repeat(near + bytes[rng() % (sizeof bytes - 1)], 1 + (1000 + rng() % 2000) / (near.size() + 1));
+        std::string text =
+            repeat(near + bytes[rng() % (sizeof bytes - 1)], 1 + (1000 + rng() % 2000) / (near.size() + 1));
         if (trial % 2)
             text += near + unit;
         std::string segment = near + unit;
@@ -356,9 +390,9 @@ TEST_P(StripatInLocale, LongSegmentsInTextBuiltAgainstTheCandidateScan) {
 TEST(Stripatn, ReadsNoPatternBytePastItsBound) {
     support::GuardedPage text_page, pattern_page;
     const MatchCase cases[] = {
-        {"abc", "abc", 0},     {"abc", "a*c", 0},  {"abcd", "a*c", -1}, {"ab", "a?", 0},
-        {"ab", "a ", -1},      {"a ", "a ", 0},    {"xbc", "*bc", 0},   {"xbcx", "*bc*", 0},
-        {"ab", "*", 0},        {"", "?", -1},      {"aXbXc", "a*b*c", 0},
+        {"abc", "abc", 0}, {"abc", "a*c", 0}, {"abcd", "a*c", -1},   {"ab", "a?", 0},
+        {"ab", "a ", -1},  {"a ", "a ", 0},   {"xbc", "*bc", 0},     {"xbcx", "*bc*", 0},
+        {"ab", "*", 0},    {"", "?", -1},     {"aXbXc", "a*b*c", 0},
     };
     for (const MatchCase &t : cases) {
         const size_t n = strlen(t.pattern);

@@ -44,8 +44,8 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
         {"C", "Hello", 'z', -1},
         {"C", "Hello", 0, -1},  // the terminator is never a match
         {"C", "", 'a', -1},
-        {"C", "abc", 0x162, 1},  // only the low byte counts: 0x62 is 'b'...
-        {"C", "aBc", 0x162, 1},  // ...and it is found in any case
+        {"C", "abc", 0x162, 1},     // only the low byte counts: 0x62 is 'b'...
+        {"C", "aBc", 0x162, 1},     // ...and it is found in any case
         {"C", "Hello", 0x100, -1},  // low byte 0
         // High bytes: found as the unsigned or the negative char value, and
         // in the C locale they match only themselves.
@@ -89,7 +89,10 @@ TEST(Strichr, FindsTheFirstByteOfTheSameCapital) {
         // '@' has the capital 'A' beside the usual pair, which a scan for
         // the pair alone would pass.
         {support::ascii_extras, "b@a", 'a', 1},
-        {support::ascii_extras, "\xE9" "b@a", 'a', 2},  // after a byte that needs a look
+        {support::ascii_extras,
+         "\xE9"
+         "b@a",
+         'a', 2},  // after a byte that needs a look
         {support::ascii_extras, "bA@", '@', 1},
         {support::ascii_extras, "x^C", 'c', 2},
     };
@@ -124,8 +127,8 @@ TEST(Stristrn, FindsWhereTheNeedleBeginsComparingNBytes) {
         {"Hello World", "WORLD", 3, 6},
         {"Hello World", "wox", 2, 6},
         {"Hello World", "wox", 3, -1},
-        {"aab", "ab", 2, 1},  // overlapping candidates
-        {"xaxb", "ab", 0, 1},  // n 0: the first byte decides
+        {"aab", "ab", 2, 1},    // overlapping candidates
+        {"xaxb", "ab", 0, 1},   // n 0: the first byte decides
         {"abcab", "ab", 5, 3},  // n past the needle: it must end the haystack
         {"abcab", "ab", 3, 3},
         {"abcabx", "ab", 3, -1},
@@ -176,7 +179,8 @@ TEST_P(SearchInLocale, AgreesWithTheCLibraryOnEveryBytePair) {
             const char then[3] = {static_cast<char>(d), static_cast<char>(c), '\0'};
             const char ended[3] = {static_cast<char>(d), '\0', 'J'};
             for (size_t n : {2, 3})
-                ASSERT_EQ(offset(then, stristrn(then, ended, n)), offset(then, reference::stristrn(then, ended, n)))
+                ASSERT_EQ(offset(then, stristrn(then, ended, n)),
+                          offset(then, reference::stristrn(then, ended, n)))
                     << name << " " << c << " " << d << " n " << n;
 
             h[70] = static_cast<char>(c);
@@ -268,10 +272,24 @@ TEST(Stristrn, FollowsTheLocale) {
         {support::odd_case, "\xD0", "q", 1, 0},
         {support::odd_case, "\xE3", "a", 1, -1},
         {support::odd_case, "\xE3", "a", 0, 0},
-        {support::odd_case, "\xE0\xE7" "A", "a", 1, 2},
-        {support::odd_case, "\xE0\xE7" "cb", "\xE7" "B", 2, 1},
-        {support::odd_case, "\xE0\xE7" "ac", "aB", 2, 2},
-        {support::odd_case, "\xE0" "ab", "aB", 2, -1},
+        {support::odd_case,
+         "\xE0\xE7"
+         "A",
+         "a", 1, 2},
+        {support::odd_case,
+         "\xE0\xE7"
+         "cb",
+         "\xE7"
+         "B",
+         2, 1},
+        {support::odd_case,
+         "\xE0\xE7"
+         "ac",
+         "aB", 2, 2},
+        {support::odd_case,
+         "\xE0"
+         "ab",
+         "aB", 2, -1},
     };
     const std::string head(70, '.');
     for (const LocaleNeedleCase &t : cases) {
@@ -288,8 +306,8 @@ TEST(Stristrn, FollowsTheLocale) {
 // Random strings of up to a few KiB over case pairs, high bytes (some of
 // them case pairs in Latin-9) and Turkish i's, in every locale.
 TEST_P(SearchInLocale, LongStringsAgreeWithThePlainLoops) {
-    static const char alphabet[] =
-        "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.\xF2\xF3\xD3\xA9\xB9qQ\xD0" "cC\xE0\xE3\xE7\xA0@^";
+    static const char alphabet[] = "aAbBiIzZ \xE9\xC9\xFF\xBE\xDD\xFD\x80.\xF2\xF3\xD3\xA9\xB9qQ\xD0"
+                                   "cC\xE0\xE3\xE7\xA0@^";
     std::mt19937 rng(1);
     const char *const name = locale();
     for (int trial = 0; trial < 3000; ++trial) {
@@ -321,17 +339,17 @@ TEST_P(SearchInLocale, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
     static const char heads[] = "aAcCiIqQxXkK";
     const char *const name = locale();
     for (int c = 1; c < 256; ++c) {
-            const std::string dots(300, '.');
-            // Not in the terminator's block, where the first byte alone decides.
-            const std::string h = dots + "\xE0\xE0" + dots + "z" + static_cast<char>(c) + "z" + dots;
-            for (const char *e = heads; *e; ++e) {
-                const std::string second = std::string("z") + *e, first = std::string(1, *e) + "z";
-                ASSERT_EQ(strichr(h.c_str(), *e), reference::strichr(h.c_str(), *e)) << name << " " << c << *e;
-                ASSERT_EQ(stristrn(h.c_str(), second.c_str(), 2), reference::stristrn(h.c_str(), second.c_str(), 2))
-                    << name << " " << c << " " << second;
-                ASSERT_EQ(stristrn(h.c_str(), first.c_str(), 2), reference::stristrn(h.c_str(), first.c_str(), 2))
-                    << name << " " << c << " " << first;
-            }
+        const std::string dots(300, '.');
+        // Not in the terminator's block, where the first byte alone decides.
+        const std::string h = dots + "\xE0\xE0" + dots + "z" + static_cast<char>(c) + "z" + dots;
+        for (const char *e = heads; *e; ++e) {
+            const std::string second = std::string("z") + *e, first = std::string(1, *e) + "z";
+            ASSERT_EQ(strichr(h.c_str(), *e), reference::strichr(h.c_str(), *e)) << name << " " << c << *e;
+            ASSERT_EQ(stristrn(h.c_str(), second.c_str(), 2), reference::stristrn(h.c_str(), second.c_str(), 2))
+                << name << " " << c << " " << second;
+            ASSERT_EQ(stristrn(h.c_str(), first.c_str(), 2), reference::stristrn(h.c_str(), first.c_str(), 2))
+                << name << " " << c << " " << first;
+        }
     }
 }
 
@@ -416,18 +434,16 @@ TEST_P(StristrnInLocale, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop)
             // The needle in the other case, where the tables have one.
             for (char &c : needle)
                 if (rng() % 2)
-                    c = static_cast<char>(isupper(static_cast<unsigned char>(c)) ? tolower(static_cast<unsigned char>(c)) : toupper(static_cast<unsigned char>(c)));
+                    c = static_cast<char>(isupper(static_cast<unsigned char>(c))
+                                              ? tolower(static_cast<unsigned char>(c))
+                                              : toupper(static_cast<unsigned char>(c)));
             if (strlen(needle.c_str()) != needle.size())
                 needle = near + unit;  // a table mapped some byte to the terminator
         }
         switch (trial / 3 % 3) {
-        case 0:
-            break;
-        case 1:
-            needle.back() = bytes[rng() % (sizeof bytes - 1)];
-            break;
-        default:
-            needle[rng() % needle.size()] = bytes[rng() % (sizeof bytes - 1)];
+            case 0: break;
+            case 1: needle.back() = bytes[rng() % (sizeof bytes - 1)]; break;
+            default: needle[rng() % needle.size()] = bytes[rng() % (sizeof bytes - 1)];
         }
         // Where the needle was cut, a first byte that compares equal but
         // has another capital, where the tables have one ('B' for 'c' in
@@ -444,8 +460,8 @@ TEST_P(StristrnInLocale, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop)
         const char *nd = needle_page.place(needle.c_str());
         for (size_t n : {needle.size() - 1, needle.size(), needle.size() + 1 + rng() % 4})
             ASSERT_EQ(offset(h, stristrn(h, nd, n)), offset(h, reference::stristrn(h, nd, n)))
-                << name << " trial " << trial << " haystack " << len << " of '" << unit << "' needle '"
-                << needle << "' n " << n;
+                << name << " trial " << trial << " haystack " << len << " of '" << unit << "' needle '" << needle
+                << "' n " << n;
     }
 }
 
@@ -458,8 +474,12 @@ TEST_P(StristrnInLocale, TextBuiltAgainstTheCandidateScanAgreesWithThePlainLoop)
 // each byte of it any byte that the tables fold as it, with high bytes
 // beginning failed candidates before it; and it is left out.
 TEST(Stristrn, AFilterChangedWithinTheCallStillFindsEveryOccurrence) {
-    static const char *const phrases[] = {"s to the recipie ", "of the software, ", "the License, or ",
-                                          "permission notice", "\xE9t\xE9 de la mer, \xE9t\xE9 ", "a-b-c-d-a-b-c-d-"};
+    static const char *const phrases[] = {"s to the recipie ",
+                                          "of the software, ",
+                                          "the License, or ",
+                                          "permission notice",
+                                          "\xE9t\xE9 de la mer, \xE9t\xE9 ",
+                                          "a-b-c-d-a-b-c-d-"};
     static const char extras[] = "\xE9\xC9\xDD\xFD\xA9\xB9\x80 .qQzZiIcC^";
     std::mt19937 rng(26);
     support::GuardedPage page, needle_page;
@@ -500,7 +520,8 @@ TEST(Stristrn, AFilterChangedWithinTheCallStillFindsEveryOccurrence) {
             // one or two a phrase, past the first loop's 64 bytes.
             std::vector<size_t> places = {text.size() - m, 2000 + rng() % 1800, text.size()};
             for (size_t phrases_in : {32, 64})
-                for (size_t at = 64 + (phrases_in - 3) * unit.size(); at < 64 + (phrases_in + 4) * unit.size(); ++at)
+                for (size_t at = 64 + (phrases_in - 3) * unit.size(); at < 64 + (phrases_in + 4) * unit.size();
+                     ++at)
                     places.push_back(at);
             for (size_t at : places) {
                 std::string hay = text;
@@ -630,7 +651,8 @@ TEST(TwoWay, OffersEveryFoldedOccurrenceInOrder) {
                         needle += unit;
                     needle.resize(1 + rng() % needle.size());
                     for (size_t at = rng() % 4; at < text.size(); at += 1 + rng() % 50)
-                        text.replace(at, std::min(needle.size(), text.size() - at), needle, 0, std::min(needle.size(), text.size() - at));
+                        text.replace(at, std::min(needle.size(), text.size() - at), needle, 0,
+                                     std::min(needle.size(), text.size() - at));
                 } else {
                     needle.resize(1 + rng() % size.random_needle);
                     for (char &c : needle)

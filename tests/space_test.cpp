@@ -29,10 +29,9 @@ TEST(Skipspace, SkipsWhitespaceUpToTheStopSet) {
         const char *stop;
         long want;
     } cases[] = {
-        {"  a", nullptr, 2},       {" \t\na", nullptr, 3},  {"\v\f a", nullptr, 3},
-        {" \r\n a", "\r\n", 1},    {"   ", nullptr, 3},     {"a ", nullptr, 0},
-        {"  a", "xyz", 2},         {"  a", "", 2},          {"", nullptr, 0},
-        {"", "\r\n", 0},           {" \t a", "\t", 1},      {"\r\r", "\n", 2},
+        {"  a", nullptr, 2}, {" \t\na", nullptr, 3}, {"\v\f a", nullptr, 3}, {" \r\n a", "\r\n", 1},
+        {"   ", nullptr, 3}, {"a ", nullptr, 0},     {"  a", "xyz", 2},      {"  a", "", 2},
+        {"", nullptr, 0},    {"", "\r\n", 0},        {" \t a", "\t", 1},     {"\r\r", "\n", 2},
     };
     for (const auto &t : cases)
         EXPECT_EQ(offset(t.s, _skipspace(t.s, t.stop)), t.want) << "'" << t.s << "'";
@@ -85,7 +84,8 @@ TEST(Skipspace, StopSetsReachEveryByteValue) {
         ASSERT_TRUE(scope.ok()) << scope.why();
         EXPECT_EQ(offset(t.s, _skipspace(t.s, t.stop)), t.want) << t.locale << " '" << t.s << "'";
         const std::string s = std::string(70, t.pad) + t.s;
-        EXPECT_EQ(offset(s.c_str(), _skipspace(s.c_str(), t.stop)), t.want + 70) << t.locale << " 70 + '" << t.s << "'";
+        EXPECT_EQ(offset(s.c_str(), _skipspace(s.c_str(), t.stop)), t.want + 70)
+            << t.locale << " 70 + '" << t.s << "'";
     }
 }
 
@@ -95,12 +95,9 @@ TEST(Chopspace, TrimsTheEndAndSkipsTheStartUpToALineBreak) {
         const char *buffer_after;
         long want;
     } cases[] = {
-        {"  abc  ", "  abc", 2},
-        {" \r\n abc \r\n", " \r\n abc", 1},
-        {"   ", "", 0},
-        {"", "", 0},
-        {"\nabc", "\nabc", 0},
-        {"abc", "abc", 0},
+        {"  abc  ", "  abc", 2}, {" \r\n abc \r\n", " \r\n abc", 1},
+        {"   ", "", 0},          {"", "", 0},
+        {"\nabc", "\nabc", 0},   {"abc", "abc", 0},
         {"a b\t\v\f", "a b", 0},
     };
     for (const auto &t : cases) {
@@ -181,7 +178,8 @@ TEST(Skipspace, ClassesBesideTheCSixAreNotTakenForThem) {
         for (size_t times : {1, 50}) {
             const std::string s = support::repeat(t.s, times);
             const long want = t.want < static_cast<long>(strlen(t.s)) ? t.want : static_cast<long>(s.size());
-            EXPECT_EQ(offset(s.c_str(), _skipspace(s.c_str(), nullptr)), want) << t.locale << " '" << t.s << "' x" << times;
+            EXPECT_EQ(offset(s.c_str(), _skipspace(s.c_str(), nullptr)), want)
+                << t.locale << " '" << t.s << "' x" << times;
         }
     }
 }
@@ -195,9 +193,9 @@ TEST_P(WhitespaceInLocale, LongRunsAgreeWithThePlainLoops) {
     // Stop sets of every size among the six (one or two, which the scan
     // tests for; three to five, where it tests for the bytes left; all six),
     // with the space among them or not.
-    static const char *const stops[] = {nullptr, "", "\r\n", "\t", " x", "\v\f\r\n\t ",
-                                        "\xA0", "\x85\xF7", "`\x7F", "I`\xA0\xE0", "\xD7\x80 ", "\x1F\r",
-                                        "\n", "\n\f", "\v\n\f", "\r\n\f\v ", "\t\n\v\f\r", "\t\r "};
+    static const char *const stops[] = {nullptr, "",         "\r\n",   "\t",         " x",         "\v\f\r\n\t ",
+                                        "\xA0",  "\x85\xF7", "`\x7F",  "I`\xA0\xE0", "\xD7\x80 ",  "\x1F\r",
+                                        "\n",    "\n\f",     "\v\n\f", "\r\n\f\v ",  "\t\n\v\f\r", "\t\r "};
     const size_t n_spaces = sizeof spaces - 1, n_stops = sizeof stops / sizeof stops[0];
     std::mt19937 rng(2);
     const char *const name = locale();

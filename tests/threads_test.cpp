@@ -121,7 +121,8 @@ void work(const char *name, unsigned seed, std::atomic<int> &ready, Mismatches &
                 [&] { return "stristrn(" + as_literal(s) + ", " + as_literal(needle) + ", 2)"; });
         const std::string pat = s.substr(0, rng() % 6) + "*" + s.substr(s.size() - std::min<size_t>(s.size(), 3));
         const int want = reference::stripat_r(p, pat.c_str(), pat.size(), 1);
-        m.check(stripat(p, pat.c_str()), want, [&] { return "stripat(" + as_literal(s) + ", " + as_literal(pat) + ")"; });
+        m.check(stripat(p, pat.c_str()), want,
+                [&] { return "stripat(" + as_literal(s) + ", " + as_literal(pat) + ")"; });
         m.check(stripatn(p, pat.c_str(), pat.size()), want, [&] {
             return "stripatn(" + as_literal(s) + ", " + as_literal(pat) + ", " + std::to_string(pat.size()) + ")";
         });
@@ -130,7 +131,8 @@ void work(const char *name, unsigned seed, std::atomic<int> &ready, Mismatches &
         m.check(offset(p, strspace(p)), offset(p, reference::strspace(p)),
                 [&] { return "strspace(" + as_literal(s) + ")"; });
         std::string mine = s, theirs = s;
-        m.check(offset(mine.c_str(), chopspace(&mine[0])), offset(theirs.c_str(), reference::chopspace(&theirs[0])),
+        m.check(offset(mine.c_str(), chopspace(&mine[0])),
+                offset(theirs.c_str(), reference::chopspace(&theirs[0])),
                 [&] { return "chopspace(" + as_literal(s) + ")"; });
         m.check(strcmp(mine.c_str(), theirs.c_str()) == 0,
                 [&] { return "chopspace(" + as_literal(s) + ") left " + as_literal(mine.c_str()) + ", and"; });

@@ -53,25 +53,25 @@ struct pattern {
 
 /* What the command line asks for; fixed before the first input is read. */
 struct settings {
-    bool count;         /* -c */
-    bool number;        /* -n */
-    bool invert;        /* -v */
-    bool quiet;         /* -q, which outranks -l and -L */
-    bool list;          /* -l, which outranks -c */
-    bool list_without;  /* -L, likewise */
-    bool text;          /* -a: input with NUL bytes is printed like any other */
-    bool prefix;        /* name each line's file: -H, -h, or more than one file */
-    bool prefix_chosen; /* by -H or -h, not by the number of files */
-    bool null;          /* -Z: a NUL byte after each file name */
-    bool no_messages;   /* -s: unreadable files go unnamed (the status says) */
-    bool line_buffered; /* output leaves at each line, not at each block */
-    bool recursive;     /* -r, -R */
-    bool follow;        /* -R: symbolic links inside directories too */
-    uintmax_t max_count; /* -m: lines kept per input; UINTMAX_MAX for all */
+    bool count;             /* -c */
+    bool number;            /* -n */
+    bool invert;            /* -v */
+    bool quiet;             /* -q, which outranks -l and -L */
+    bool list;              /* -l, which outranks -c */
+    bool list_without;      /* -L, likewise */
+    bool text;              /* -a: input with NUL bytes is printed like any other */
+    bool prefix;            /* name each line's file: -H, -h, or more than one file */
+    bool prefix_chosen;     /* by -H or -h, not by the number of files */
+    bool null;              /* -Z: a NUL byte after each file name */
+    bool no_messages;       /* -s: unreadable files go unnamed (the status says) */
+    bool line_buffered;     /* output leaves at each line, not at each block */
+    bool recursive;         /* -r, -R */
+    bool follow;            /* -R: symbolic links inside directories too */
+    uintmax_t max_count;    /* -m: lines kept per input; UINTMAX_MAX for all */
     const char *stdin_name; /* --label */
     struct pattern *patterns;
     size_t pattern_count;
-    bool prefilter;     /* every pattern has a literal */
+    bool prefilter; /* every pattern has a literal */
     /* Standard output is this regular file, which no input may be. */
     bool out_regular;
     dev_t out_dev;
@@ -187,15 +187,15 @@ static uintmax_t count_lines(const char *p, const char *end) {
 /* One input being filtered. */
 struct input {
     const char *name;
-    char *last_end;   /* the byte after the last line kept, in the buffer */
+    char *last_end; /* the byte after the last line kept, in the buffer */
     const struct settings *s;
     /* Per pattern, where stristrn() found its literal last in this block,
      * for the multi-pattern search; NULL when it is stale. */
     const char **next;
     uintmax_t number; /* of the last line seen */
     uintmax_t kept;
-    bool binary;      /* a NUL byte has been read */
-    bool done;        /* nothing more to learn from this input */
+    bool binary; /* a NUL byte has been read */
+    bool done;   /* nothing more to learn from this input */
 };
 
 /* One piece of output is complete: with --line-buffered it leaves now. */
@@ -506,27 +506,23 @@ static void walk(char *path, const struct settings *s, struct scratch *b, struct
         if (dot_slash && strncmp(name, "./", 2) == 0)
             name += 2;
         switch (e->fts_info) {
-        case FTS_F:
-            search(e->fts_accpath, name, false, s, b, t);
-            break;
-        case FTS_DC:
-            if (!s->no_messages)
-                fprintf(stderr, "%s: %s: warning: recursive directory loop\n", program, name);
-            break;
-        case FTS_DNR:
-        case FTS_ERR:
-        case FTS_NS:
-            input_error(s, t, name, e->fts_errno);
-            break;
-        case FTS_SLNONE:
-            /* Followed (-R), a link to nothing is a file that is missing. */
-            if (s->follow)
-                input_error(s, t, name, ENOENT);
-            break;
-        default:
-            /* Directories on the way, links not followed, and devices,
+            case FTS_F: search(e->fts_accpath, name, false, s, b, t); break;
+            case FTS_DC:
+                if (!s->no_messages)
+                    fprintf(stderr, "%s: %s: warning: recursive directory loop\n", program, name);
+                break;
+            case FTS_DNR:
+            case FTS_ERR:
+            case FTS_NS: input_error(s, t, name, e->fts_errno); break;
+            case FTS_SLNONE:
+                /* Followed (-R), a link to nothing is a file that is missing. */
+                if (s->follow)
+                    input_error(s, t, name, ENOENT);
+                break;
+            default:
+                /* Directories on the way, links not followed, and devices,
              * FIFOs and sockets, which only a command line names. */
-            break;
+                break;
         }
         errno = 0;
     }
@@ -628,38 +624,47 @@ static int read_command_line(int argc, char **argv, struct settings *s, struct p
         if (c == -1)
             break;
         switch (c) {
-        case 'c': s->count = true; break;
-        case 'n': s->number = true; break;
-        case 'v': s->invert = true; break;
-        case 'q': s->quiet = true; break;
-        case 's': s->no_messages = true; break;
-        /* The last of -l and -L counts. */
-        case 'l': s->list = true; s->list_without = false; break;
-        case 'L': s->list_without = true; s->list = false; break;
-        case 'm':
-            if (!read_max_count(optarg, &s->max_count)) {
-                fprintf(stderr, "%s: invalid max count\n", program);
-                return 2;
-            }
-            break;
-        case 'H': s->prefix = s->prefix_chosen = true; break;
-        case 'h': s->prefix = false; s->prefix_chosen = true; break;
-        case opt_label: s->stdin_name = optarg; break;
-        case 'Z': s->null = true; break;
-        case 'R': s->recursive = s->follow = true; break;
-        case 'r': s->recursive = true; break;
-        case opt_line_buffered: s->line_buffered = true; break;
-        case 'a': s->text = true; break;
-        case 'i': break; /* case is always ignored; grep users say so anyway */
-        case 'e':
-            if (!add_pattern(l, optarg))
-                return 2;
-            break;
-        case opt_help: help(); return 0;
-        case opt_version: printf("%s %s\n", program, TOVAN_VERSION); return 0;
-        default:
-            /* getopt_long() has named the fault, as grep's does. */
-            return usage_error();
+            case 'c': s->count = true; break;
+            case 'n': s->number = true; break;
+            case 'v': s->invert = true; break;
+            case 'q': s->quiet = true; break;
+            case 's': s->no_messages = true; break;
+            /* The last of -l and -L counts. */
+            case 'l':
+                s->list = true;
+                s->list_without = false;
+                break;
+            case 'L':
+                s->list_without = true;
+                s->list = false;
+                break;
+            case 'm':
+                if (!read_max_count(optarg, &s->max_count)) {
+                    fprintf(stderr, "%s: invalid max count\n", program);
+                    return 2;
+                }
+                break;
+            case 'H': s->prefix = s->prefix_chosen = true; break;
+            case 'h':
+                s->prefix = false;
+                s->prefix_chosen = true;
+                break;
+            case opt_label: s->stdin_name = optarg; break;
+            case 'Z': s->null = true; break;
+            case 'R': s->recursive = s->follow = true; break;
+            case 'r': s->recursive = true; break;
+            case opt_line_buffered: s->line_buffered = true; break;
+            case 'a': s->text = true; break;
+            case 'i': break; /* case is always ignored; grep users say so anyway */
+            case 'e':
+                if (!add_pattern(l, optarg))
+                    return 2;
+                break;
+            case opt_help: help(); return 0;
+            case opt_version: printf("%s %s\n", program, TOVAN_VERSION); return 0;
+            default:
+                /* getopt_long() has named the fault, as grep's does. */
+                return usage_error();
         }
     }
     int i = optind;

@@ -48,7 +48,9 @@ TOVAN_OP Block within(Block v, unsigned char lo, unsigned n) {
 }
 
 // Lanes 1 to 15 of v, then lane 0 of next: each byte beside the one after it.
-TOVAN_OP Block shift_in(Block v, Block next) { return _mm_or_si128(_mm_srli_si128(v, 1), _mm_slli_si128(next, 15)); }
+TOVAN_OP Block shift_in(Block v, Block next) {
+    return _mm_or_si128(_mm_srli_si128(v, 1), _mm_slli_si128(next, 15));
+}
 
 // A block from a 16-byte one, for a test built once for every width.
 TOVAN_OP Block widen(__m128i v) { return v; }

@@ -239,8 +239,8 @@ private:
 };
 
 // One input against some patterns, each option set, both ways of reading.
-void compare(const char *locale, const std::string &input, const std::vector<std::string> &patterns,
-             bool piped, const std::string &what) {
+void compare(const char *locale, const std::string &input, const std::vector<std::string> &patterns, bool piped,
+             const std::string &what) {
     TempFile file(input);
     ASSERT_TRUE(file.ok()) << "cannot write " << file.path();
     support::LocaleScope scope(locale);
@@ -262,9 +262,9 @@ void compare(const char *locale, const std::string &input, const std::vector<std
             EXPECT_EQ(got.status, want.status) << locale << ", " << what << ", patterns" << shown
                                                << (invert ? " -v" : "") << (count ? " -c" : "");
             EXPECT_TRUE(got.out == want.out)
-                << locale << ", " << what << ", patterns" << shown << (invert ? " -v" : "")
-                << (count ? " -c" : "") << "\n  printed " << printable(got.out.substr(0, 400))
-                << "\n  not     " << printable(want.out.substr(0, 400));
+                << locale << ", " << what << ", patterns" << shown << (invert ? " -v" : "") << (count ? " -c" : "")
+                << "\n  printed " << printable(got.out.substr(0, 400)) << "\n  not     "
+                << printable(want.out.substr(0, 400));
         }
     }
 }

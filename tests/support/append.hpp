@@ -11,8 +11,8 @@
 
 namespace support {
 
-__attribute__((format(printf, 4, 5))) inline int append(char *buf, size_t size, size_t *total,
-                                                         const char *fmt, ...) {
+__attribute__((format(printf, 4, 5))) inline int append(char *buf, size_t size, size_t *total, const char *fmt,
+                                                        ...) {
     va_list ap;
     va_start(ap, fmt);
     const int n = vstrcatf(buf, size, total, fmt, ap);

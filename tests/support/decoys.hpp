@@ -29,13 +29,13 @@ inline char other_capital(char y) {
 }
 
 struct DecoyShape {
-    char first;            // the needle's first byte
-    char decoy;            // other_capital(first), or first itself where there is none
-    size_t period;         // of the needle's repeating unit, 1 or more
-    size_t length;         // of the needle, more than period
-    bool periodic;         // else the unit's repetition ends in another byte
-    unsigned decoys;       // turned-down windows in a row, 1 or 2
-    size_t broken;         // the broken byte's place after the first decoy, from 1
+    char first;       // the needle's first byte
+    char decoy;       // other_capital(first), or first itself where there is none
+    size_t period;    // of the needle's repeating unit, 1 or more
+    size_t length;    // of the needle, more than period
+    bool periodic;    // else the unit's repetition ends in another byte
+    unsigned decoys;  // turned-down windows in a row, 1 or 2
+    size_t broken;    // the broken byte's place after the first decoy, from 1
 };
 
 // The first byte of candidates that folds like none of the needle's bytes

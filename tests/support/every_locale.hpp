@@ -41,7 +41,7 @@ inline std::string locale_test_name(const ::testing::TestParamInfo<const char *>
 
 }  // namespace support
 
-#define TOVAN_IN_EVERY_LOCALE(fixture)                                                        \
+#define TOVAN_IN_EVERY_LOCALE(fixture)                                                     \
     INSTANTIATE_TEST_SUITE_P(Locale, fixture, ::testing::ValuesIn(::support::all_locales), \
                              ::support::locale_test_name)
 

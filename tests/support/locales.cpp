@@ -64,9 +64,8 @@ void remove_locale_dir() {
     if (locale_dir.empty())
         return;
     nftw(
-        locale_dir.c_str(),
-        [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+        locale_dir.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); },
+        16, FTW_DEPTH | FTW_PHYS);
 }
 
 constexpr size_t generated_count = sizeof generated / sizeof generated[0];
@@ -89,8 +88,8 @@ pid_t start_localedef(const std::string &source, const char *charmap, const std:
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    const char *argv[] = {"localedef", byte_order, "-c", "-i", source.c_str(), "-f", charmap, out.c_str(),
-                          nullptr};
+    const char *argv[] = {"localedef", byte_order, "-c",        "-i",   source.c_str(),
+                          "-f",        charmap,    out.c_str(), nullptr};
     pid_t pid;
     if (posix_spawnp(&pid, "localedef", &quiet, nullptr, const_cast<char **>(argv), environ) != 0)
         pid = -1;

@@ -65,9 +65,10 @@ inline constexpr const char *m_upper_amp = "m_upper_amp";
 
 // Every locale the behaviour is checked in.
 inline constexpr const char *all_locales[] = {
-    "C", "C.UTF-8", latin9, turkish, greek, maltese, nbsp_space, last_space, controls_space, del_space, many_spaces, quarter_spaces, odd_case,
-    ascii_extras, nul_space, nul_nbsp_space, no_space, nul_case, x_lower_nul, ff_upper_y, shifted_space, paren_space,
-    m_upper_amp,
+    "C",         "C.UTF-8",    latin9,         turkish,        greek,       maltese,
+    nbsp_space,  last_space,   controls_space, del_space,      many_spaces, quarter_spaces,
+    odd_case,    ascii_extras, nul_space,      nul_nbsp_space, no_space,    nul_case,
+    x_lower_nul, ff_upper_y,   shifted_space,  paren_space,    m_upper_amp,
 };
 
 // A locale object for name, generating it first when it is one of the
