@@ -283,16 +283,16 @@ const std::vector<const char *> &file_names() {
     return all;
 }
 
-// The plain-text files under /usr/share/doc (the compressed ones left out),
-// in path order.
-std::vector<std::string> doc_files() {
+// The regular, non-empty files under root for which keep(path) holds, in
+// path order.
+std::vector<std::string> files_under(const char *root, bool (*keep)(const char *path)) {
+    static bool (*keeping)(const char *);
+    keeping = keep;  // nftw's callback takes no state of its own
     walked.clear();
     nftw(
-        "/usr/share/doc",
+        root,
         [](const char *path, const struct stat *st, int type, struct FTW *) {
-            const size_t len = strlen(path);
-            if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 &&
-                !(len > 3 && strcmp(path + len - 3, ".gz") == 0))
+            if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 && keeping(path))
                 walked.emplace_back(path);
             return 0;
         },
@@ -301,6 +301,15 @@ std::vector<std::string> doc_files() {
     files.swap(walked);
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// The plain-text files under /usr/share/doc (the compressed ones left out),
+// in path order.
+std::vector<std::string> doc_files() {
+    return files_under("/usr/share/doc", [](const char *path) {
+        const size_t len = strlen(path);
+        return !(len > 3 && strcmp(path + len - 3, ".gz") == 0);
+    });
 }
 
 // The non-empty lines of the installed documentation: every plain-text file
@@ -653,18 +662,8 @@ void big_text_benchmarks() {
 std::string latin9_text(size_t size) {
     static std::string all;
     if (all.empty()) {
-        walked.clear();
-        nftw(
-            "/usr/share/man/de",
-            [](const char *path, const struct stat *st, int type, struct FTW *) {
-                if (type == FTW_F && S_ISREG(st->st_mode) && st->st_size > 0 && !strchr(path, '\''))
-                    walked.emplace_back(path);
-                return 0;
-            },
-            32, FTW_PHYS);
-        std::vector<std::string> files;
-        files.swap(walked);
-        std::sort(files.begin(), files.end());
+        const std::vector<std::string> files =
+            files_under("/usr/share/man/de", [](const char *path) { return !strchr(path, '\''); });
         iconv_t cd = iconv_open("ISO-8859-15", "UTF-8");
         if (cd == reinterpret_cast<iconv_t>(-1))
             return all;
