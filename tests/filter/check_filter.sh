@@ -387,10 +387,11 @@ else
   # status 2, and the command does not go on to try again.
   { head -c $((3 * 1024 * 1024)) /dev/zero | tr '\0' a; printf '\nabc\n'; } > long.txt
   if [ -n "$sanitized" ]; then
-    ASAN_OPTIONS=$ASAN_OPTIONS:max_allocation_size_mb=2 faulty "buffer" long.txt -- 'a*'
+    ASAN_OPTIONS=$ASAN_OPTIONS:max_allocation_size_mb=2 TSAN_OPTIONS=${TSAN_OPTIONS:-}:max_allocation_size_mb=2 \
+      faulty "buffer" long.txt -- 'a*'
     got=$?
     # The sanitizer says it refused; that is its word, not the command's.
-    sed -i '/^==[0-9]*==WARNING: AddressSanitizer failed to allocate/d' stderr.txt
+    sed -i -E '/^==[0-9]*==WARNING: (Address|Thread)Sanitizer failed to allocate/d' stderr.txt
   else
     faulty "buffer" long.txt TOVAN_FAULT_REALLOC_ABOVE=$((2 * 1024 * 1024)) -- 'a*'
     got=$?
