@@ -17,10 +17,15 @@ run() {  # name, command...
   "${vg[@]}" "$@" > "$build/valgrind-$name.log" 2>&1 &
   pids+=($!) names+=("$name")
 }
+# Each test program in shards, run side by side: under memcheck the longest
+# of them would otherwise set the time of the whole run.
+shards=${TOVAN_VALGRIND_SHARDS:-4}
 for t in "$build"/tests/*_test; do
   name=$(basename "$t")
   [ "$name" = alloc_failure_test ] && continue
-  run "$name" "$t"
+  for ((i = 0; i < shards; ++i)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i run "$name-$i" "$t"
+  done
 done
 for r in "$build"/fuzz/*_replay; do
   name=$(basename "$r")
