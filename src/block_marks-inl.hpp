@@ -3,7 +3,7 @@
 // set: written once over the block operations of simd/op.hpp, and built
 // once per target (hence -inl, and no include guard).  scan.hpp includes
 // it, through block_scans-inl.hpp, with TOVAN_TARGET naming the namespace
-// of that target's operations (sse2, avx2 or neon).
+// of that target's operations (sse2, avx2, avx512 or neon).
 //
 // One lane convention throughout: a test maps a block to a vector whose
 // zero lanes are the bytes it looks for.  The terminator is a zero byte

@@ -142,10 +142,12 @@ const char *find_needle_by_capital(const CaseTable &upper, LazyLower &lazy, cons
 using tovan::PairOnly;
 
 // The scans that filter candidates, 16 bytes at a time near the start and
-// with AVX2 once the haystack has proved long: whether the machine has it
-// is asked once the vector part of a call has passed its first few hundred
-// bytes, where a short haystack would pay the question and the switch for
-// little.
+// in the widest blocks the machine has (AVX-512BW, AVX2) once the haystack
+// has proved long: which it has is asked once the vector part of a call has
+// passed its first few hundred bytes, where a short haystack would pay the
+// question and the switch for little.  A wide scan_apart() looks back up to
+// a block less a byte before where it starts; it starts only past those
+// first bytes, which are the haystack's.
 class ScanWidth {
 public:
     explicit ScanWidth(const char *start) : from_(start + 512) {}
@@ -159,8 +161,12 @@ public:
                 return at;
             s = rest;
         }
+#if TOVAN_AVX512
+        if (wide() == tovan::Width::avx512)
+            return tovan::avx512::scan_ahead_long(s, first, second, ahead);
+#endif
 #if TOVAN_AVX2
-        if (wide())
+        if (wide() == tovan::Width::avx2)
             return tovan::avx2::scan_ahead_long(s, first, second, ahead);
 #endif
         return tovan::vec::scan_ahead(s, first, second, ahead);
@@ -176,8 +182,12 @@ public:
                 return nullptr;  // the terminator
             s = rest;
         }
+#if TOVAN_AVX512
+        if (wide() == tovan::Width::avx512)
+            return tovan::avx512::scan_apart<true>(s, first, second, k);
+#endif
 #if TOVAN_AVX2
-        if (wide())
+        if (wide() == tovan::Width::avx2)
             return tovan::avx2::scan_apart<true>(s, first, second, k);
 #endif
         return tovan::vec::scan_apart(s, first, second, k);
@@ -188,7 +198,7 @@ private:
     size_t narrow_blocks(const char *s) const {
         return asked_ || s >= from_ ? 0 : static_cast<size_t>(from_ - s) / tovan::vec::block_bytes + 1;
     }
-    bool wide() {
+    tovan::Width wide() {
         if (!asked_) {
             wide_ = tovan::wide_scans();
             asked_ = true;
@@ -197,7 +207,8 @@ private:
     }
 
     const char *from_;
-    bool asked_ = false, wide_ = false;
+    bool asked_ = false;
+    tovan::Width wide_ = tovan::Width::narrow;
 };
 
 // How find_needle_by_pairs() treats bytes from 0x80 up: as candidates not yet

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Vector scans of NUL-terminated strings: sixteen bytes at a time near the
-// start, groups of four blocks further on, 32-byte blocks where the machine
-// has AVX2 once a string has proved long.  The scans themselves are
+// start, groups of four blocks further on, 64-byte blocks where the machine
+// has AVX-512BW (else 32-byte ones where it has AVX2) once a string has
+// proved long.  The scans themselves are
 // block_scans-inl.hpp, built here once for each instruction set the build
 // has; what is here chooses between them.
 #ifndef TOVAN_SRC_SCAN_HPP
@@ -23,8 +24,8 @@ constexpr size_t plain_scan_bytes = 64;
 #if TOVAN_VECTORS
 
 // The 16-byte scans, as namespace vec names them.  Whatever the -inl files
-// include is in by the time the AVX2 build below includes them again, so
-// none of it becomes AVX2 code.
+// include is in by the time the wide builds below include them again, so
+// none of it becomes AVX2 or AVX-512 code.
 #if TOVAN_SSE2
 #define TOVAN_TARGET sse2
 #else
@@ -41,15 +42,31 @@ TOVAN_AVX2_BEGIN
 TOVAN_AVX2_END
 #endif
 
+#if TOVAN_AVX512
+TOVAN_AVX512_BEGIN
+#define TOVAN_TARGET avx512
+#include "block_scans-inl.hpp"
+#undef TOVAN_TARGET
+TOVAN_AVX512_END
+#endif
+
 namespace tovan {
 
 // The rest of a string that has proved long, from the 64-byte boundary s:
-// with AVX2 where this machine has it.
+// in the widest blocks this machine has.
 template <class Test>
 __attribute__((noinline)) const char *scan_far(const char *s, Test test) {
 #if TOVAN_AVX2
-    if (wide_scans())
+    switch (wide_scans()) {
+#if TOVAN_AVX512
+    case Width::avx512:
+        return avx512::scan_groups(s, test);
+#endif
+    case Width::avx2:
         return avx2::scan_groups(s, test);
+    default:
+        break;
+    }
 #endif
     return vec::scan_groups(s, test);
 }

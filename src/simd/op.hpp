@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The block operations: one vocabulary, spelt for each instruction set in a
-// namespace of its own (sse2.hpp, avx2.hpp, neon.hpp), over which the scans
-// are written (block_marks-inl.hpp, block_scans-inl.hpp) and the locale's
-// tables are read (byte_set.hpp, c_space.hpp).  Every target's operations
-// have the names and meanings below.  "all" is SSE2, AVX2 and NEON;
-// "16-byte" is SSE2 and NEON, which serve the table readers as well as the
-// scans: AVX2 serves only the scans of long strings, and has 22 of the 31.
+// namespace of its own (sse2.hpp, avx2.hpp, avx512.hpp, neon.hpp), over
+// which the scans are written (block_marks-inl.hpp, block_scans-inl.hpp) and
+// the locale's tables are read (byte_set.hpp, c_space.hpp).  Every target's
+// operations have the names and meanings below.  "all" is SSE2, AVX2,
+// AVX-512BW and NEON; "16-byte" is SSE2 and NEON, which serve the table
+// readers as well as the scans: AVX2 and AVX-512BW serve only the scans of
+// long strings, and have 22 of the 31.
 //
-//   Block                  block_bytes byte lanes: 16, or 32 for AVX2
+//   Block                  block_bytes byte lanes: 16, 32 for AVX2, 64 for
+//                          AVX-512BW
 //   Mask                   a set of a block's lanes, lane_bits bits a lane
 //                          (1, or 4 for NEON), lane 0 lowest; a lane's bits
 //                          are all set or all clear
