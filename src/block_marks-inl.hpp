@@ -49,10 +49,13 @@ inline Block mark(const OutsideTest &t, Block v) {
     return or_(or_(eq(v, widen(t.m0)), eq(v, widen(t.m1))), eq(v, widen(t.m2)));
 }
 
+// The pair's bytes are ASCII, so m is from 0x80 up exactly where v is: with
+// High those lanes are made hits by m's own value, one operation where a
+// target has a signed byte maximum.
 template <bool High>
 inline Block mark(const PairOnly<High> &t, Block v) {
     const Block m = xor_(or_(v, widen(t.bit)), widen(t.both));
-    return High ? andnot(high(v), m) : m;
+    return High ? keep_low(m) : m;
 }
 
 // Zero at the members of a set; with Pair (the caller has asked pair()),

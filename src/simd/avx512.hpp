@@ -64,6 +64,8 @@ TOVAN_OP Block sub(Block a, Block b) { return _mm512_sub_epi8(a, b); }
 
 // The sign bits are a mask already.
 TOVAN_OP Block high(Block v) { return spread(_mm512_movepi8_mask(v)); }
+// The lanes from 0x80 up are the negative ones.
+TOVAN_OP Block keep_low(Block v) { return _mm512_max_epi8(v, _mm512_setzero_si512()); }
 
 // Unsigned compares exist here: v - lo below n.
 TOVAN_OP Block within(Block v, unsigned char lo, unsigned n) {

@@ -6,7 +6,7 @@
 // operations have the names and meanings below.  "all" is SSE2, AVX2,
 // AVX-512BW and NEON; "16-byte" is SSE2 and NEON, which serve the table
 // readers as well as the scans: AVX2 and AVX-512BW serve only the scans of
-// long strings, and have 22 of the 31.
+// long strings, and have 23 of the 32.
 //
 //   Block                  block_bytes byte lanes: 16, 32 for AVX2, 64 for
 //                          AVX-512BW
@@ -31,6 +31,7 @@
 //   andnot(a, b)           ~a & b                                      all
 //   sub(a, b)              a - b, wrapping                             all
 //   high(v)                v >= 0x80                                   all
+//   keep_low(v)            v, with its lanes from 0x80 up made 0       all
 //   within(v, lo, n)       lo <= v < lo + n, for n up to 128           all
 //   shift_in(v, next)      lanes 1 and up of v, then lane 0 of next    all
 //                          (no scan uses it at present)
