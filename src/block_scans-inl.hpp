@@ -11,10 +11,10 @@
 // after the terminator, but never lies in another page than it, so nothing
 // unmapped is touched (the C library's own string functions read the same
 // way); neither does an aligned group of four blocks (64 to 256 bytes),
-// which cannot cross a page either.  The memory checkers cannot tell that from a real overread:
-// these functions are exempt from ASan's and TSan's instrumentation
-// (TOVAN_BLOCK_READS), and under valgrind plain_loops_only() keeps callers
-// away from them.
+// which cannot cross a page either.  The memory checkers cannot tell that
+// from a real overread: these functions are exempt from ASan's and TSan's
+// instrumentation (TOVAN_BLOCK_READS), and under valgrind
+// plain_loops_only() keeps callers away from them.
 #ifndef TOVAN_TARGET
 #error "TOVAN_TARGET names the instruction set to build for (see scan.hpp)"
 #endif

@@ -2,9 +2,9 @@
 // Vector scans of NUL-terminated strings: sixteen bytes at a time near the
 // start, groups of four blocks further on, 64-byte blocks where the machine
 // has AVX-512BW (else 32-byte ones where it has AVX2) once a string has
-// proved long.  The scans themselves are
-// block_scans-inl.hpp, built here once for each instruction set the build
-// has; what is here chooses between them.
+// proved long.  The scans themselves are block_scans-inl.hpp, built here
+// once for each instruction set the build has; what is here chooses between
+// them.
 #ifndef TOVAN_SRC_SCAN_HPP
 #define TOVAN_SRC_SCAN_HPP
 
@@ -52,21 +52,29 @@ TOVAN_AVX512_END
 
 namespace tovan {
 
+// Whether a test is as cheap a byte in 64-byte blocks as in 32-byte ones.
+// AVX-512's compares give mask registers, so a test built of compares (the
+// whitespace tests) pays a spread back to a vector for each, and does more
+// work a byte than with AVX2 (docs/performance.md); a case pair's test
+// needs no compare.
+template <class Test>
+constexpr bool wide_blocks_pay = false;
+template <bool High>
+constexpr bool wide_blocks_pay<PairOrEnd<High>> = true;
+
 // The rest of a string that has proved long, from the 64-byte boundary s:
-// in the widest blocks this machine has.
+// in the widest blocks this machine has that pay for the test.
 template <class Test>
 __attribute__((noinline)) const char *scan_far(const char *s, Test test) {
 #if TOVAN_AVX2
-    switch (wide_scans()) {
+    const Width width = wide_scans(wide_blocks_pay<Test> ? Width::avx512 : Width::avx2);
 #if TOVAN_AVX512
-    case Width::avx512:
-        return avx512::scan_groups(s, test);
+    if constexpr (wide_blocks_pay<Test>)
+        if (width == Width::avx512)
+            return avx512::scan_groups(s, test);
 #endif
-    case Width::avx2:
+    if (width == Width::avx2)
         return avx2::scan_groups(s, test);
-    default:
-        break;
-    }
 #endif
     return vec::scan_groups(s, test);
 }

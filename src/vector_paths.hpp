@@ -61,14 +61,16 @@ inline bool plain_loops_only() {
 // The widest blocks a long scan may take.
 enum class Width { narrow, avx2, avx512 };
 
-// The widest that this machine has and the build may take: asked once a
-// scan has proved long, where the question costs little beside the scan
-// (docs/performance.md), and never kept.  glibc calls AVX-512BW active only
-// where the system also saves its registers.
-inline Width wide_scans() {
+// The widest up to `widest` that this machine has and the build may take:
+// asked once a scan has proved long, where the question costs little beside
+// the scan (docs/performance.md), and never kept.  glibc calls AVX-512BW
+// active only where the system also saves its registers.
+inline Width wide_scans(Width widest = Width::avx512) {
 #if TOVAN_AVX512 && !TOVAN_FORCE_SSE2 && !TOVAN_FORCE_AVX2
-    if (CPU_FEATURE_ACTIVE(AVX512BW))
+    if (widest == Width::avx512 && CPU_FEATURE_ACTIVE(AVX512BW))
         return Width::avx512;
+#else
+    static_cast<void>(widest);
 #endif
 #if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
     if (CPU_FEATURE_ACTIVE(AVX2))
