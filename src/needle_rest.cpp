@@ -99,9 +99,11 @@ public:
     // True when the search ends at the candidate `at`, with its answer: the
     // needle is there, or the budget is spent and the linear scan has found
     // the answer in the rest.  False when the search goes on past `at`.
+    // With Blocks (the vector paths), 16 bytes are compared at a time.
+    template <bool Blocks = false>
     __attribute__((always_inline)) bool decide(const char *at, const char *&answer) {
         size_t compared;
-        if (tovan::same_prefix(lower_, at, needle_, n_, compared)) {
+        if (Blocks ? same_blocks(at, compared) : tovan::same_prefix(lower_, at, needle_, n_, compared)) {
             answer = at;
             return true;
         }
@@ -109,6 +111,14 @@ public:
     }
 
 private:
+    bool same_blocks(const char *at, size_t &compared) const {
+#if TOVAN_VECTORS && defined(__GLIBC__)
+        return tovan::same_prefix_blocks(lower_, at, needle_, n_, compared);
+#else
+        return tovan::same_prefix(lower_, at, needle_, n_, compared);
+#endif
+    }
+
     bool hand_over(const char *from, const char *&answer) const {
         bool declined = false;
         answer = find_needle_linear(upper_, lower_, from, needle_, n_, declined);
@@ -149,6 +159,8 @@ using tovan::PairOnly;
 class ScanWidth {
 public:
     explicit ScanWidth(const char *start) : from_(start + 512) {}
+    // For a call that has asked already (wide_scans()), and goes wide at once.
+    ScanWidth(const char *start, bool wide) : from_(start), asked_(true), wide_(wide) {}
 
     // tovan::vec::scan_ahead(), at the width of the moment.
     template <class First, class Second>
@@ -307,7 +319,7 @@ const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower,
                 return nullptr;
             const char *answer;
             if (upper(*s) == first) {
-                if (candidates.decide(s, answer))
+                if (candidates.decide<true>(s, answer))
                     return answer;
                 if (sample.changed(lower, s, needle, n, ahead, bit1)) {
                     ++s;
@@ -355,14 +367,14 @@ const char *find_needle_by_sets(const CaseTable &upper, const CaseTable &lower, 
     for (const char *head = s + 32 + ((0u - lead) & 31); s < head; ++s) {
         if (!s[k])
             return nullptr;
-        if (upper(*s) == want && lower(s[k]) == other && candidates.decide(s, answer))
+        if (upper(*s) == want && lower(s[k]) == other && candidates.decide<true>(s, answer))
             return answer;
     }
     for (;; ++s) {
         s = width.scan_apart(s, first, second, k);
         if (!s)
             return nullptr;
-        if (candidates.decide(s, answer))
+        if (candidates.decide<true>(s, answer))
             return answer;
     }
 }
@@ -374,32 +386,32 @@ const char *find_needle_by_sets(const CaseTable &upper, const CaseTable &lower, 
 // 17 (bytes that far apart follow each other least in text), else the
 // first further on.  Only bytes before any that lowers as the terminator
 // does count, since an occurrence may end at such a byte.  0 when the
-// needle has no second byte to filter on.
+// needle has no second byte to filter on.  It runs once a call, so it is
+// written to look up few bytes: those up to the stop four a branch, then
+// from the latest down, where the usual needle has its byte at once.
 size_t filter_byte(const CaseTable &lower, const char *needle, size_t n) {
     const int first = lower(needle[0]), end = lower('\0');
-    size_t near_ascii = 0, near_any = 0, last = 0;
-    size_t i = 1;
-    for (; i < n && i <= 16 && needle[i]; ++i) {
+    const size_t near = strnlen(needle, n < 17 ? n : 17);
+    const char *at = tovan::find_mapped(lower, end, needle + 1, needle + near);
+    const size_t stop = at ? static_cast<size_t>(at - needle) : near;
+    for (size_t i = stop - 1; i >= 1; --i) {
         const int b = lower(needle[i]);
-        if (b == end)
-            return near_ascii ? near_ascii : near_any ? near_any : last;
-        last = i;
-        if (b != first) {
-            near_any = i;
-            if (b > 0 && b < 128)
-                near_ascii = i;
-        }
-    }
-    if (near_ascii)
-        return near_ascii;
-    for (; i < n && needle[i]; ++i) {
-        const int b = lower(needle[i]);
-        if (b == end)
-            break;
         if (b != first && b > 0 && b < 128)
             return i;
     }
-    return near_any ? near_any : last;
+    if (stop == 17) {
+        for (size_t i = 17; i < n && needle[i]; ++i) {
+            const int b = lower(needle[i]);
+            if (b == end)
+                break;
+            if (b != first && b > 0 && b < 128)
+                return i;
+        }
+    }
+    size_t i = stop - 1;
+    while (i >= 1 && lower(needle[i]) == first)
+        --i;
+    return i >= 1 ? i : stop - 1;
 }
 
 // Candidates are filtered with vectors on two bytes of the needle: its
@@ -418,10 +430,13 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
         return find_needle_by_capital(upper, lazy, haystack, needle, n);
     const int want = upper(*needle), other = lower(needle[k]);
     unsigned bit0, bit1;
-    if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 && tovan::usual_pair(upper, want, bit0) &&
-        tovan::usual_pair(lower, other, bit1)) {
+    // The two counts of usual_pair() are most of what a short search pays
+    // before it scans: worth the question of AVX2 at once.
+    const bool wide = tovan::wide_scans();
+    if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 &&
+        tovan::usual_pair(upper, want, bit0, wide) && tovan::usual_pair(lower, other, bit1, wide)) {
         Candidates candidates(upper, lower, needle, n, haystack);
-        ScanWidth width(haystack);
+        ScanWidth width(haystack, wide);
         Sample sample(haystack);
         return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, candidates,
                                                    width, sample);
