@@ -212,6 +212,13 @@ private:
     bool asked_ = false, wide_ = false;
 };
 
+// The bytes one filter of find_needle_by_pairs() passes: those that read
+// `both` with `bit` set, a letter and its capital as ASCII has them, or a
+// single byte (bit 0).
+struct Pair {
+    unsigned bit, both;
+};
+
 // How find_needle_by_pairs() treats bytes from 0x80 up: as candidates not yet
 // looked into, as candidates for good (some can be in a set), or not at all.
 enum class High { unasked, kept, dropped };
@@ -305,14 +312,14 @@ private:
 // of the needle with the usual case pair keeps every occurrence.
 template <High H>
 const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
-                                 size_t n, size_t ahead, unsigned bit0, unsigned bit1, Candidates &candidates,
-                                 ScanWidth &width, Sample &sample) {
+                                 size_t n, size_t ahead, Pair p0, Pair p1, Candidates &candidates, ScanWidth &width,
+                                 Sample &sample) {
     constexpr bool high = H != High::dropped;
     const int first = upper(needle[0]);
-    const PairOnly<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
+    const PairOnly<high> by_first(p0.bit, p0.both);
     for (;;) {
         const int last = lower(needle[ahead]);
-        const PairOnly<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
+        const PairOnly<high> by_last(p1.bit, p1.both);
         for (;; ++s) {
             s = width.scan_ahead(s, by_first, by_last, ahead);
             if (!*s)
@@ -321,7 +328,8 @@ const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower,
             if (upper(*s) == first) {
                 if (candidates.decide<true>(s, answer))
                     return answer;
-                if (sample.changed(lower, s, needle, n, ahead, bit1)) {
+                if (sample.changed(lower, s, needle, n, ahead, p1.bit)) {
+                    p1.both = static_cast<unsigned>(lower(needle[ahead])) | p1.bit;
                     ++s;
                     break;
                 }
@@ -331,17 +339,17 @@ const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower,
                 if (tovan::byte(*s) < 0x80)
                     continue;
                 if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
-                    return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1,
+                    return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, n, ahead, p0, p1,
                                                                candidates, width, sample);
-                return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1,
-                                                        candidates, width, sample);
+                return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, n, ahead, p0, p1, candidates,
+                                                        width, sample);
             }
         }
         // The new second byte may have partners from 0x80 up that the
         // dropping filters would miss.
         if constexpr (H == High::dropped) {
             if (tovan::count_mapping(lower, lower(needle[ahead]), 128) != 0)
-                return find_needle_by_pairs<High::kept>(upper, lower, s, needle, n, ahead, bit0, bit1, candidates,
+                return find_needle_by_pairs<High::kept>(upper, lower, s, needle, n, ahead, p0, p1, candidates,
                                                         width, sample);
         }
     }
@@ -414,11 +422,23 @@ size_t filter_byte(const CaseTable &lower, const char *needle, size_t n) {
     return i >= 1 ? i : stop - 1;
 }
 
+// The pair filter for a set of bytes the tables give, where it is one:
+// a single byte, or two that differ in one bit.
+bool pair_of(const unsigned char *set, int count, Pair &pair) {
+    if (count == 1 || (count == 2 && tovan::one_bit(set[0] ^ set[1]))) {
+        pair.bit = count == 2 ? static_cast<unsigned>(set[0] ^ set[1]) : 0;
+        pair.both = set[0] | pair.bit;
+        return true;
+    }
+    return false;
+}
+
 // Candidates are filtered with vectors on two bytes of the needle: its
 // first by capital and one further on by lower case (filter_byte()), with
-// the usual pairs where both have them, else with the sets the tables
-// give; a needle compared over n = 0 bytes is found where its first byte
-// is.  Anything else takes find_needle_by_capital().
+// the usual pairs where both have them; else with the sets the tables give,
+// by the pair scan still where each set is a pair of its own (É and é in
+// Latin-9), by sets where not.  A needle compared over n = 0 bytes is found
+// where its first byte is.  Anything else takes find_needle_by_capital().
 const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack, const char *needle,
                                size_t n) {
     assert(*haystack && *needle);
@@ -429,21 +449,31 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
     if (k == 0)
         return find_needle_by_capital(upper, lazy, haystack, needle, n);
     const int want = upper(*needle), other = lower(needle[k]);
-    unsigned bit0, bit1;
     // The two counts of usual_pair() are most of what a short search pays
     // before it scans: worth the question of AVX2 at once.
     const bool wide = tovan::wide_scans();
+    Pair p0, p1;
     if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 &&
-        tovan::usual_pair(upper, want, bit0, wide) && tovan::usual_pair(lower, other, bit1, wide)) {
+        tovan::usual_pair(upper, want, p0.bit, wide) && tovan::usual_pair(lower, other, p1.bit, wide)) {
+        p0.both = static_cast<unsigned>(want) | p0.bit;
+        p1.both = static_cast<unsigned>(other) | p1.bit;
         Candidates candidates(upper, lower, needle, n, haystack);
         ScanWidth width(haystack, wide);
         Sample sample(haystack);
-        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, candidates,
-                                                   width, sample);
+        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, p0, p1, candidates, width,
+                                                   sample);
     }
     unsigned char firsts[8], seconds[8];
     const int n0 = tovan::same_mapping(upper, want).list(firsts, 8);
     const int n1 = tovan::same_mapping(lower, other).list(seconds, 8);
+    if (k <= 16 && pair_of(firsts, n0, p0) && pair_of(seconds, n1, p1)) {
+        // The sets are whole: no byte from 0x80 up needs a look.
+        Candidates candidates(upper, lower, needle, n, haystack);
+        ScanWidth width(haystack, wide);
+        Sample sample(haystack);
+        return find_needle_by_pairs<High::dropped>(upper, lower, haystack, needle, n, k, p0, p1, candidates, width,
+                                                   sample);
+    }
     if (n0 > 0 && n1 > 0)
         return find_needle_by_sets(upper, lower, haystack, needle, n, k, tovan::Members(firsts, n0),
                                    tovan::Members(seconds, n1));
