@@ -55,6 +55,18 @@ TOVAN_BLOCK_READS inline bool same_prefix_blocks(const CaseTable &lower, const c
     using namespace vec;
     constexpr uintptr_t page = 4096;
     constexpr Mask lane_ones = (Mask{1} << lane_bits) - 1;
+    // Most candidates that fail do so within their first bytes: those go
+    // one by one, as a block costs more than a few look-ups, and the blocks
+    // then start over from the first byte.
+    const size_t head = n < 4 ? n : 4;
+    for (size_t i = 0; i < head; ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            compared = i + 1;
+            return false;
+        }
+        if (!a[i] || !b[i])
+            return true;
+    }
     size_t i = 0;
     for (; n - i >= block_bytes && (reinterpret_cast<uintptr_t>(a + i) & (page - 1)) <= page - block_bytes &&
            (reinterpret_cast<uintptr_t>(b + i) & (page - 1)) <= page - block_bytes;
