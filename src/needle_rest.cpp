@@ -4,7 +4,8 @@
 //   find_needle_rest()
 //     find_needle_vector()         vectors, filtering on two bytes of the
 //                                  needle (filter_byte()):
-//       find_needle_by_pairs()     the usual case pairs, ScanWidth::scan_ahead();
+//       find_needle_by_pairs()     the usual case pairs, or pairs the tables
+//                                  give, ScanWidth::scan_ahead();
 //                                  its second byte changed by a Sample where
 //                                  it lets too many candidates through
 //       find_needle_by_sets()      the sets the tables give, ScanWidth::scan_apart()
