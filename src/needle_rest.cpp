@@ -230,12 +230,14 @@ constexpr unsigned sample_candidates = 32;
 constexpr size_t sample_bytes = 8192;
 
 // What the pair scan has met at its failed candidates: how often each of
-// the needle's first 17 bytes was there at its offset.  A needle cut from
-// text passes its two filter bytes wherever the phrase around them recurs;
-// the byte of it that the recurring phrase least often holds is the one to
-// filter on instead.  The candidates are only counted until they prove
-// many, so that a filter that does well pays next to nothing.  It lives in
-// the call alone.
+// the needle's first 17 bytes was there at its offset, and how often each
+// byte value was anywhere among them.  A needle cut from text passes its
+// two filter bytes wherever the phrase around them recurs; the byte of it
+// that the recurring phrase least often holds is the one to filter on
+// instead, and of those the sample never met, the one rarest in the text
+// it read ('q' rather than 't').  The candidates are only counted until
+// they prove many, so that a filter that does well pays next to nothing.
+// It lives in the call alone.
 class Sample {
 public:
     explicit Sample(const char *since) : since_(since) {}
@@ -256,6 +258,9 @@ private:
         sampling_ = static_cast<size_t>(at - since_) < sample_bytes;
         taken_ = 0;
         since_ = at;
+        if (sampling_)
+            for (unsigned short &c : met_)
+                c = 0;
         if (sampling_ && !reach_) {
             // Only bytes before any that lowers as the terminator does
             // count, as in filter_byte(): an occurrence may end there.
@@ -267,13 +272,18 @@ private:
 
     __attribute__((noinline)) bool take(const CaseTable &lower, const char *at, const char *needle, size_t &ahead,
                                         unsigned &bit) {
-        for (size_t i = 1; i <= reach_ && at[i]; ++i)
-            seen_[i] += lower(at[i]) == lower(needle[i]);
+        for (size_t i = 1; i <= reach_ && at[i]; ++i) {
+            const int b = lower(at[i]);
+            seen_[i] += b == lower(needle[i]);
+            ++met_[tovan::byte(static_cast<char>(b))];
+        }
         if (++taken_ < sample_candidates)
             return false;
+        // The least seen; of those, the least met; of those, the latest.
         size_t best = ahead;
         for (size_t i = 1; i <= reach_; ++i)
-            if (seen_[i] < seen_[best])
+            if (seen_[i] < seen_[best] ||
+                (seen_[i] == seen_[best] && met(lower, needle[i]) <= met(lower, needle[best])))
                 best = i;
         // A byte is taken only where it would have passed a quarter of the
         // candidates or fewer, so that the noise of the sample does not make
@@ -294,11 +304,14 @@ private:
         return change;
     }
 
+    unsigned met(const CaseTable &lower, char c) const { return met_[tovan::byte(static_cast<char>(lower(c)))]; }
+
     const char *since_;
     size_t reach_ = 0;
     unsigned taken_ = 0;
     bool sampling_ = false;
     unsigned seen_[17] = {};
+    unsigned short met_[256];  // cleared when a sample begins
 };
 
 // The candidates of stristrn() filtered on two bytes of the needle: its first
@@ -313,8 +326,8 @@ private:
 // of the needle with the usual case pair keeps every occurrence.
 template <High H>
 const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
-                                 size_t n, size_t ahead, Pair p0, Pair p1, Candidates &candidates, ScanWidth &width,
-                                 Sample &sample) {
+                                 size_t n, size_t ahead, Pair p0, Pair p1, Candidates &candidates,
+                                 ScanWidth &width, Sample &sample) {
     constexpr bool high = H != High::dropped;
     const int first = upper(needle[0]);
     const PairOnly<high> by_first(p0.bit, p0.both);
