@@ -225,9 +225,9 @@ struct Pair {
 enum class High { unasked, kept, dropped };
 
 // A second filter byte that passes this many failed candidates within
-// sample_bytes (more than four a KiB) is looked into, over as many more.
+// sample_bytes (more than one a KiB) is looked into, over as many more.
 constexpr unsigned sample_candidates = 32;
-constexpr size_t sample_bytes = 8192;
+constexpr size_t sample_bytes = 32768;
 
 // What the pair scan has met at its failed candidates: how often each of
 // the needle's first 17 bytes was there at its offset, and how often each
