@@ -5,7 +5,8 @@
 // tables are read (byte_set.hpp, c_space.hpp).  Every target's operations
 // have the names and meanings below.  "all" is SSE2, AVX2 and NEON;
 // "16-byte" is SSE2 and NEON, which serve the table readers as well as the
-// scans: AVX2 serves only the scans of long strings, and has 22 of the 31.
+// scans: AVX2 serves the scans of long strings and the counts over the case
+// tables, and has 24 of the 31.
 //
 //   Block                  block_bytes byte lanes: 16, or 32 for AVX2
 //   Mask                   a set of a block's lanes, lane_bits bits a lane
@@ -53,9 +54,9 @@
 //                          one of byte lanes, in order
 //   narrow32(a, b, c, d)   four blocks of 32-bit compare results as    16-byte
 //                          one of byte lanes, in order
-//   saturate32(a, b, c, d) four blocks of 32-bit values as bytes,       16-byte
-//                          those outside 0..255 as 0 or 255
-//   sum_bytes(v)           the sum of the sixteen byte lanes           16-byte
+//   saturate32(a, b, c, d) four blocks of 32-bit values as bytes,       all
+//                          those outside 0..255 as 0 or 255, in order
+//   sum_bytes(v)           the sum of the byte lanes                   all
 #ifndef TOVAN_SRC_SIMD_OP_HPP
 #define TOVAN_SRC_SIMD_OP_HPP
 
