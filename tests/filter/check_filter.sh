@@ -223,6 +223,13 @@ else
     (set -f; grep -i -x $args abc; echo "then:"; cat) < stdin.txt > grep.out 2>&1
     cmp -s ours.out grep.out || fail "grep: $args leaves [$(cat ours.out)] to read, grep [$(cat grep.out)]"
   done
+  # So it does where '*literal*' lines are counted from where the search
+  # found the literal.
+  for args in "-m1 -c" "-m2 -c" "-m2 -q"; do
+    (set -f; "${filter[@]}" $args '*abc*'; echo "then:"; cat) < stdin.txt > ours.out 2>&1
+    (set -f; grep -i -x $args '.*abc.*'; echo "then:"; cat) < stdin.txt > grep.out 2>&1
+    cmp -s ours.out grep.out || fail "grep: $args '*abc*' leaves [$(cat ours.out)] to read, grep [$(cat grep.out)]"
+  done
   # -L, --files-without-match; -l and -L, the last counts; -q outranks both.
   side "grep: -L"                 abc abc  -L one.txt none.txt - missing.txt
   side "grep: -L, all have"       abc abc  --files-without-match one.txt
