@@ -15,6 +15,8 @@
  * a literal run that every fitting line must hold, stristrn() finds the next
  * line holding it across the whole block and only that line is matched:
  * lines in between cannot fit, so they are only counted (for -n and -v).
+ * Where only the count or the first fit matters, a '*literal*' line is
+ * decided where the literal was found, unless trimming could cut it.
  */
 #define _GNU_SOURCE /* memrchr(), getopt_long(), fts */
 #include <errno.h>
@@ -418,7 +420,8 @@ static void block(struct input *in, char *buf, char *lim) {
         }
         char *nl = memchr(q, '\n', (size_t)(lim - q));
         char *end = nl ? nl + 1 : lim;
-        if (silent && !s->invert && by->facts.contains_only && plainly_in_text(&by->facts, q, nl ? nl : lim, has_nul)) {
+        if (silent && !s->invert && by->facts.contains_only &&
+            plainly_in_text(&by->facts, q, nl ? nl : lim, has_nul)) {
             /* The search alone has decided every line up to the end of q's. */
             if (s->number)
                 in->number += count_newlines(pos, q);
@@ -493,6 +496,8 @@ static void filter(int fd, const char *name, const struct settings *s, struct sc
             b->data = data;
             b->capacity = capacity;
         }
+        /* Read, not mapped: mapping a file cost more in page tables than
+         * the copy it saves (docs/performance.md). */
         ssize_t got = read(fd, b->data + length, b->capacity - length);
         if (got < 0 && errno == EINTR)
             continue;
