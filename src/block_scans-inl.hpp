@@ -190,6 +190,9 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const 
                         p += 3;
                         continue;
                     }
+                    // Each lane of the four is tested in full: no need to
+                    // test the blocks again one at a time.
+                    return reinterpret_cast<const char *>(p) + first_of_four(ta, tb, tc, td);
                 }
             }
         }

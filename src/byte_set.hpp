@@ -68,20 +68,39 @@ inline ByteMap same_mapping(const CaseTable &table, int want) {
 }
 
 #if TOVAN_VECTORS && defined(__GLIBC__)
+}  // namespace tovan
+
+// count_mapping_at(), as namespace vec names it, and for AVX2 beside it.
+#if TOVAN_SSE2
+#define TOVAN_TARGET sse2
+#else
+#define TOVAN_TARGET neon
+#endif
+#include "table_counts-inl.hpp"
+#undef TOVAN_TARGET
+
+#if TOVAN_AVX2
+TOVAN_AVX2_BEGIN
+#define TOVAN_TARGET avx2
+#include "table_counts-inl.hpp"
+#undef TOVAN_TARGET
+TOVAN_AVX2_END
+#endif
+
+namespace tovan {
+
 // How many of the 128 entries of a case table from `first` on hold want, a
-// byte value from 1 to 127: 32 loads, where listing the set takes 64.  The
-// entries are packed to bytes with saturation first; a value outside 0..255
-// becomes 0 or 255, never want, so the count is exact.
-inline unsigned count_mapping(const CaseTable &table, int want, unsigned first) {
-    using namespace vec;
+// byte value from 1 to 127: 32 loads of 16 bytes, where listing the set
+// takes 64; with `wide` (wide_scans() has said yes), 16 loads of 32.
+inline unsigned count_mapping(const CaseTable &table, int want, unsigned first, bool wide = false) {
     assert(want > 0 && want < 128 && (first == 0 || first == 128));
-    const int32_t *t = table.raw() + first;
-    const Block w = set1(static_cast<char>(want));
-    Block sum = zero();
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i, t += 16)
-        sum = sub(sum, eq(saturate32(loadu(t), loadu(t + 4), loadu(t + 8), loadu(t + 12)), w));
-    return sum_bytes(sum);
+#if TOVAN_AVX2
+    if (wide)
+        return avx2::count_mapping_at(table.raw() + first, want);
+#else
+    (void)wide;
+#endif
+    return vec::count_mapping_at(table.raw() + first, want);
 }
 #endif
 

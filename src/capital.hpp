@@ -96,17 +96,18 @@ inline bool pair_maps(const CaseTable &table, int want, unsigned bit) {
 }
 
 // True when no other byte below 0x80 maps to want: a count over the ASCII
-// half of the table, 32 loads.
-inline bool pair_alone(const CaseTable &table, int want, unsigned bit) {
-    return count_mapping(table, want, 0) == (bit ? 2u : 1u);
+// half of the table, with 32-byte loads where `wide` says the machine has
+// them.
+inline bool pair_alone(const CaseTable &table, int want, unsigned bit, bool wide = false) {
+    return count_mapping(table, want, 0, wide) == (bit ? 2u : 1u);
 }
 
 // True when the bytes that `table` maps to want (1 to 127) are want and, for
 // a letter, its partner of the other case alone, as in nearly every locale;
 // bit is then the bit in which the two differ (0 for a single byte).
-inline bool usual_pair(const CaseTable &table, int want, unsigned &bit) {
+inline bool usual_pair(const CaseTable &table, int want, unsigned &bit, bool wide = false) {
     bit = case_bit(want);
-    return pair_maps(table, want, bit) && pair_alone(table, want, bit);
+    return pair_maps(table, want, bit) && pair_alone(table, want, bit, wide);
 }
 
 // The first byte at or after s with c's capital, or nullptr, for a caller

@@ -4,7 +4,8 @@
 //   find_needle_rest()
 //     find_needle_vector()         vectors, filtering on two bytes of the
 //                                  needle (filter_byte()):
-//       find_needle_by_pairs()     the usual case pairs, ScanWidth::scan_ahead();
+//       find_needle_by_pairs()     the usual case pairs, or pairs the tables
+//                                  give, ScanWidth::scan_ahead();
 //                                  its second byte changed by a Sample where
 //                                  it lets too many candidates through
 //       find_needle_by_sets()      the sets the tables give, ScanWidth::scan_apart()
@@ -99,9 +100,11 @@ public:
     // True when the search ends at the candidate `at`, with its answer: the
     // needle is there, or the budget is spent and the linear scan has found
     // the answer in the rest.  False when the search goes on past `at`.
+    // With Blocks (the vector paths), 16 bytes are compared at a time.
+    template <bool Blocks = false>
     __attribute__((always_inline)) bool decide(const char *at, const char *&answer) {
         size_t compared;
-        if (tovan::same_prefix(lower_, at, needle_, n_, compared)) {
+        if (Blocks ? same_blocks(at, compared) : tovan::same_prefix(lower_, at, needle_, n_, compared)) {
             answer = at;
             return true;
         }
@@ -109,6 +112,14 @@ public:
     }
 
 private:
+    bool same_blocks(const char *at, size_t &compared) const {
+#if TOVAN_VECTORS && defined(__GLIBC__)
+        return tovan::same_prefix_blocks(lower_, at, needle_, n_, compared);
+#else
+        return tovan::same_prefix(lower_, at, needle_, n_, compared);
+#endif
+    }
+
     bool hand_over(const char *from, const char *&answer) const {
         bool declined = false;
         answer = find_needle_linear(upper_, lower_, from, needle_, n_, declined);
@@ -146,11 +157,15 @@ using tovan::PairOnly;
 // has proved long: which it has is asked once the vector part of a call has
 // passed its first few hundred bytes, where a short haystack would pay the
 // question and the switch for little.  A wide scan_apart() looks back up to
-// a block less a byte before where it starts; it starts only past those
-// first bytes, which are the haystack's.
+// a block less a byte before where it starts: it is only to be had from a
+// ScanWidth that asks, whose wide scans start past those first bytes, which
+// are the haystack's.
 class ScanWidth {
 public:
     explicit ScanWidth(const char *start) : from_(start + 512) {}
+    // For a call that has asked already (wide_scans()), and goes wide at once:
+    // for scan_ahead(), which looks only ahead.
+    ScanWidth(const char *start, tovan::Width wide) : from_(start), asked_(true), wide_(wide) {}
 
     // tovan::vec::scan_ahead(), at the width of the moment.
     template <class First, class Second>
@@ -211,22 +226,31 @@ private:
     tovan::Width wide_ = tovan::Width::narrow;
 };
 
+// The bytes one filter of find_needle_by_pairs() passes: those that read
+// `both` with `bit` set, a letter and its capital as ASCII has them, or a
+// single byte (bit 0).
+struct Pair {
+    unsigned bit, both;
+};
+
 // How find_needle_by_pairs() treats bytes from 0x80 up: as candidates not yet
 // looked into, as candidates for good (some can be in a set), or not at all.
 enum class High { unasked, kept, dropped };
 
 // A second filter byte that passes this many failed candidates within
-// sample_bytes (more than four a KiB) is looked into, over as many more.
+// sample_bytes (more than one a KiB) is looked into, over as many more.
 constexpr unsigned sample_candidates = 32;
-constexpr size_t sample_bytes = 8192;
+constexpr size_t sample_bytes = 32768;
 
 // What the pair scan has met at its failed candidates: how often each of
-// the needle's first 17 bytes was there at its offset.  A needle cut from
-// text passes its two filter bytes wherever the phrase around them recurs;
-// the byte of it that the recurring phrase least often holds is the one to
-// filter on instead.  The candidates are only counted until they prove
-// many, so that a filter that does well pays next to nothing.  It lives in
-// the call alone.
+// the needle's first 17 bytes was there at its offset, and how often each
+// byte value was anywhere among them.  A needle cut from text passes its
+// two filter bytes wherever the phrase around them recurs; the byte of it
+// that the recurring phrase least often holds is the one to filter on
+// instead, and of those the sample never met, the one rarest in the text
+// it read ('q' rather than 't').  The candidates are only counted until
+// they prove many, so that a filter that does well pays next to nothing.
+// It lives in the call alone.
 class Sample {
 public:
     explicit Sample(const char *since) : since_(since) {}
@@ -247,6 +271,9 @@ private:
         sampling_ = static_cast<size_t>(at - since_) < sample_bytes;
         taken_ = 0;
         since_ = at;
+        if (sampling_)
+            for (unsigned short &c : met_)
+                c = 0;
         if (sampling_ && !reach_) {
             // Only bytes before any that lowers as the terminator does
             // count, as in filter_byte(): an occurrence may end there.
@@ -258,13 +285,18 @@ private:
 
     __attribute__((noinline)) bool take(const CaseTable &lower, const char *at, const char *needle, size_t &ahead,
                                         unsigned &bit) {
-        for (size_t i = 1; i <= reach_ && at[i]; ++i)
-            seen_[i] += lower(at[i]) == lower(needle[i]);
+        for (size_t i = 1; i <= reach_ && at[i]; ++i) {
+            const int b = lower(at[i]);
+            seen_[i] += b == lower(needle[i]);
+            ++met_[tovan::byte(static_cast<char>(b))];
+        }
         if (++taken_ < sample_candidates)
             return false;
+        // The least seen; of those, the least met; of those, the latest.
         size_t best = ahead;
         for (size_t i = 1; i <= reach_; ++i)
-            if (seen_[i] < seen_[best])
+            if (seen_[i] < seen_[best] ||
+                (seen_[i] == seen_[best] && met(lower, needle[i]) <= met(lower, needle[best])))
                 best = i;
         // A byte is taken only where it would have passed a quarter of the
         // candidates or fewer, so that the noise of the sample does not make
@@ -285,11 +317,14 @@ private:
         return change;
     }
 
+    unsigned met(const CaseTable &lower, char c) const { return met_[tovan::byte(static_cast<char>(lower(c)))]; }
+
     const char *since_;
     size_t reach_ = 0;
     unsigned taken_ = 0;
     bool sampling_ = false;
     unsigned seen_[17] = {};
+    unsigned short met_[256];  // cleared when a sample begins
 };
 
 // The candidates of stristrn() filtered on two bytes of the needle: its first
@@ -304,23 +339,24 @@ private:
 // of the needle with the usual case pair keeps every occurrence.
 template <High H>
 const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower, const char *s, const char *needle,
-                                 size_t n, size_t ahead, unsigned bit0, unsigned bit1, Candidates &candidates,
+                                 size_t n, size_t ahead, Pair p0, Pair p1, Candidates &candidates,
                                  ScanWidth &width, Sample &sample) {
     constexpr bool high = H != High::dropped;
     const int first = upper(needle[0]);
-    const PairOnly<high> by_first(bit0, static_cast<unsigned>(first) | bit0);
+    const PairOnly<high> by_first(p0.bit, p0.both);
     for (;;) {
         const int last = lower(needle[ahead]);
-        const PairOnly<high> by_last(bit1, static_cast<unsigned>(last) | bit1);
+        const PairOnly<high> by_last(p1.bit, p1.both);
         for (;; ++s) {
             s = width.scan_ahead(s, by_first, by_last, ahead);
             if (!*s)
                 return nullptr;
             const char *answer;
             if (upper(*s) == first) {
-                if (candidates.decide(s, answer))
+                if (candidates.decide<true>(s, answer))
                     return answer;
-                if (sample.changed(lower, s, needle, n, ahead, bit1)) {
+                if (sample.changed(lower, s, needle, n, ahead, p1.bit)) {
+                    p1.both = static_cast<unsigned>(lower(needle[ahead])) | p1.bit;
                     ++s;
                     break;
                 }
@@ -330,17 +366,17 @@ const char *find_needle_by_pairs(const CaseTable &upper, const CaseTable &lower,
                 if (tovan::byte(*s) < 0x80)
                     continue;
                 if (tovan::count_mapping(upper, first, 128) == 0 && tovan::count_mapping(lower, last, 128) == 0)
-                    return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, n, ahead, bit0, bit1,
+                    return find_needle_by_pairs<High::dropped>(upper, lower, s + 1, needle, n, ahead, p0, p1,
                                                                candidates, width, sample);
-                return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, n, ahead, bit0, bit1,
-                                                        candidates, width, sample);
+                return find_needle_by_pairs<High::kept>(upper, lower, s + 1, needle, n, ahead, p0, p1, candidates,
+                                                        width, sample);
             }
         }
         // The new second byte may have partners from 0x80 up that the
         // dropping filters would miss.
         if constexpr (H == High::dropped) {
             if (tovan::count_mapping(lower, lower(needle[ahead]), 128) != 0)
-                return find_needle_by_pairs<High::kept>(upper, lower, s, needle, n, ahead, bit0, bit1, candidates,
+                return find_needle_by_pairs<High::kept>(upper, lower, s, needle, n, ahead, p0, p1, candidates,
                                                         width, sample);
         }
     }
@@ -366,14 +402,14 @@ const char *find_needle_by_sets(const CaseTable &upper, const CaseTable &lower, 
     for (const char *head = s + 32 + ((0u - lead) & 31); s < head; ++s) {
         if (!s[k])
             return nullptr;
-        if (upper(*s) == want && lower(s[k]) == other && candidates.decide(s, answer))
+        if (upper(*s) == want && lower(s[k]) == other && candidates.decide<true>(s, answer))
             return answer;
     }
     for (;; ++s) {
         s = width.scan_apart(s, first, second, k);
         if (!s)
             return nullptr;
-        if (candidates.decide(s, answer))
+        if (candidates.decide<true>(s, answer))
             return answer;
     }
 }
@@ -385,39 +421,51 @@ const char *find_needle_by_sets(const CaseTable &upper, const CaseTable &lower, 
 // 17 (bytes that far apart follow each other least in text), else the
 // first further on.  Only bytes before any that lowers as the terminator
 // does count, since an occurrence may end at such a byte.  0 when the
-// needle has no second byte to filter on.
+// needle has no second byte to filter on.  It runs once a call, so it is
+// written to look up few bytes: those up to the stop four a branch, then
+// from the latest down, where the usual needle has its byte at once.
 size_t filter_byte(const CaseTable &lower, const char *needle, size_t n) {
     const int first = lower(needle[0]), end = lower('\0');
-    size_t near_ascii = 0, near_any = 0, last = 0;
-    size_t i = 1;
-    for (; i < n && i <= 16 && needle[i]; ++i) {
+    const size_t near = strnlen(needle, n < 17 ? n : 17);
+    const char *at = tovan::find_mapped(lower, end, needle + 1, needle + near);
+    const size_t stop = at ? static_cast<size_t>(at - needle) : near;
+    for (size_t i = stop - 1; i >= 1; --i) {
         const int b = lower(needle[i]);
-        if (b == end)
-            return near_ascii ? near_ascii : near_any ? near_any : last;
-        last = i;
-        if (b != first) {
-            near_any = i;
-            if (b > 0 && b < 128)
-                near_ascii = i;
-        }
-    }
-    if (near_ascii)
-        return near_ascii;
-    for (; i < n && needle[i]; ++i) {
-        const int b = lower(needle[i]);
-        if (b == end)
-            break;
         if (b != first && b > 0 && b < 128)
             return i;
     }
-    return near_any ? near_any : last;
+    if (stop == 17) {
+        for (size_t i = 17; i < n && needle[i]; ++i) {
+            const int b = lower(needle[i]);
+            if (b == end)
+                break;
+            if (b != first && b > 0 && b < 128)
+                return i;
+        }
+    }
+    size_t i = stop - 1;
+    while (i >= 1 && lower(needle[i]) == first)
+        --i;
+    return i >= 1 ? i : stop - 1;
+}
+
+// The pair filter for a set of bytes the tables give, where it is one:
+// a single byte, or two that differ in one bit.
+bool pair_of(const unsigned char *set, int count, Pair &pair) {
+    if (count == 1 || (count == 2 && tovan::one_bit(set[0] ^ set[1]))) {
+        pair.bit = count == 2 ? static_cast<unsigned>(set[0] ^ set[1]) : 0;
+        pair.both = set[0] | pair.bit;
+        return true;
+    }
+    return false;
 }
 
 // Candidates are filtered with vectors on two bytes of the needle: its
 // first by capital and one further on by lower case (filter_byte()), with
-// the usual pairs where both have them, else with the sets the tables
-// give; a needle compared over n = 0 bytes is found where its first byte
-// is.  Anything else takes find_needle_by_capital().
+// the usual pairs where both have them; else with the sets the tables give,
+// by the pair scan still where each set is a pair of its own (É and é in
+// Latin-9), by sets where not.  A needle compared over n = 0 bytes is found
+// where its first byte is.  Anything else takes find_needle_by_capital().
 const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const char *haystack, const char *needle,
                                size_t n) {
     assert(*haystack && *needle);
@@ -428,18 +476,34 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
     if (k == 0)
         return find_needle_by_capital(upper, lazy, haystack, needle, n);
     const int want = upper(*needle), other = lower(needle[k]);
-    unsigned bit0, bit1;
-    if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 && tovan::usual_pair(upper, want, bit0) &&
-        tovan::usual_pair(lower, other, bit1)) {
+    // The two counts of usual_pair() are most of what a short search pays
+    // before it scans: worth the question of the widest blocks at once.  The
+    // counts are AVX2's, which a machine with AVX-512 has too.
+    const tovan::Width wide = tovan::wide_scans();
+    const bool counts_wide = wide != tovan::Width::narrow;
+    Pair p0, p1;
+    if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 &&
+        tovan::usual_pair(upper, want, p0.bit, counts_wide) &&
+        tovan::usual_pair(lower, other, p1.bit, counts_wide)) {
+        p0.both = static_cast<unsigned>(want) | p0.bit;
+        p1.both = static_cast<unsigned>(other) | p1.bit;
         Candidates candidates(upper, lower, needle, n, haystack);
-        ScanWidth width(haystack);
+        ScanWidth width(haystack, wide);
         Sample sample(haystack);
-        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, bit0, bit1, candidates,
-                                                   width, sample);
+        return find_needle_by_pairs<High::unasked>(upper, lower, haystack, needle, n, k, p0, p1, candidates, width,
+                                                   sample);
     }
     unsigned char firsts[8], seconds[8];
     const int n0 = tovan::same_mapping(upper, want).list(firsts, 8);
     const int n1 = tovan::same_mapping(lower, other).list(seconds, 8);
+    if (k <= 16 && pair_of(firsts, n0, p0) && pair_of(seconds, n1, p1)) {
+        // The sets are whole: no byte from 0x80 up needs a look.
+        Candidates candidates(upper, lower, needle, n, haystack);
+        ScanWidth width(haystack, wide);
+        Sample sample(haystack);
+        return find_needle_by_pairs<High::dropped>(upper, lower, haystack, needle, n, k, p0, p1, candidates, width,
+                                                   sample);
+    }
     if (n0 > 0 && n1 > 0)
         return find_needle_by_sets(upper, lower, haystack, needle, n, k, tovan::Members(firsts, n0),
                                    tovan::Members(seconds, n1));

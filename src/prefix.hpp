@@ -5,8 +5,11 @@
 #define TOVAN_SRC_PREFIX_HPP
 
 #include <stddef.h>
+#include <stdint.h>
 
+#include "block_reads.hpp"
 #include "locale_tables.hpp"
+#include "vector_paths.hpp"
 
 namespace tovan {
 
@@ -37,6 +40,64 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
     }
     return true;
 }
+
+#if TOVAN_VECTORS && defined(__GLIBC__)
+// same_prefix() with compared, 16 bytes at a time while both strings have
+// that many left in their pages.  A lane whose bytes are equal folds alike
+// in every table; only the lanes that differ, up to the first terminator,
+// are asked of the table, in order, so the answer and the count are the
+// byte loop's whatever the table holds.  A block may hold bytes past a
+// terminator, but never lies in another page than it (the block scans
+// read the same way, and are exempt from the checkers as this is); the
+// byte loop takes the rest, and every caller under valgrind.
+TOVAN_BLOCK_READS inline bool same_prefix_blocks(const CaseTable &lower, const char *a, const char *b, size_t n,
+                                                 size_t &compared) {
+    using namespace vec;
+    constexpr uintptr_t page = 4096;
+    constexpr Mask lane_ones = (Mask{1} << lane_bits) - 1;
+    // Most candidates that fail do so within their first bytes: those go
+    // one by one, as a block costs more than a few look-ups, and the blocks
+    // then start over from the first byte.
+    const size_t head = n < 4 ? n : 4;
+    for (size_t i = 0; i < head; ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            compared = i + 1;
+            return false;
+        }
+        if (!a[i] || !b[i])
+            return true;
+    }
+    size_t i = 0;
+    for (; n - i >= block_bytes && (reinterpret_cast<uintptr_t>(a + i) & (page - 1)) <= page - block_bytes &&
+           (reinterpret_cast<uintptr_t>(b + i) & (page - 1)) <= page - block_bytes;
+         i += block_bytes) {
+        const Block x = loadu(a + i), y = loadu(b + i);
+        const Mask ends = zeros(x) | zeros(y);
+        // The lanes up to the first terminator, or all of them.
+        const Mask upto = ends ? ends ^ (ends - 1) : ~Mask{0};
+        for (Mask differ = zeros(eq(x, y)) & upto; differ;) {
+            const size_t lane = i + lowest_lane(differ);
+            if (lower(a[lane]) != lower(b[lane])) {
+                compared = lane + 1;
+                return false;
+            }
+            const Mask low = differ & (Mask{0} - differ);
+            differ &= ~(low * lane_ones);  // every bit of that lane
+        }
+        if (ends)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if (lower(a[i]) != lower(b[i])) {
+            compared = i + 1;
+            return false;
+        }
+        if (!a[i] || !b[i])
+            return true;
+    }
+    return true;
+}
+#endif
 
 // same_prefix() over at most `bound` of the n bytes: 1 when they agree over
 // all n, 0 when they differ, -1 when the first `bound` agree and the

@@ -64,10 +64,11 @@ enum class Width { narrow, avx2, avx512 };
 // The widest up to `widest` that this machine has and the build may take:
 // asked once a scan has proved long, where the question costs little beside
 // the scan (docs/performance.md), and never kept.  glibc calls AVX-512BW
-// active only where the system also saves its registers.
+// active only where the system also saves its registers.  A machine said to
+// have AVX-512 has AVX2 too, whose code a caller may take for other work.
 inline Width wide_scans(Width widest = Width::avx512) {
 #if TOVAN_AVX512 && !TOVAN_FORCE_SSE2 && !TOVAN_FORCE_AVX2
-    if (widest == Width::avx512 && CPU_FEATURE_ACTIVE(AVX512BW))
+    if (widest == Width::avx512 && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX2))
         return Width::avx512;
 #else
     static_cast<void>(widest);

@@ -95,6 +95,37 @@ TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
     }
 }
 
+// Candidates past the first loop compared with the needle up to the guard,
+// a block at a time where both strings have a block left in their page:
+// the needle's last bytes against the haystack's, in the other case or
+// with one more byte, compared over n bytes up to past both terminators,
+// with the terminator of each at every place of a block before its guard
+// (the two pads apart, and other bytes after each terminator, so that a
+// lane read past either shows).
+TEST_P(GuardInLocale, CandidatesAreComparedUpToTheGuard) {
+    support::GuardedPage a, b;
+    const std::string tail = "The Quick Brown Fox Jumps Over the Lazy Dog.";
+    const char *const name = locale();
+    auto ended = [](const std::string &s, char after) { return s + '\0' + std::string(8, after); };
+    for (size_t len : {100, 129, 200})
+        for (size_t pad = 0; pad <= 40; ++pad)
+            for (size_t m : {15, 16, 17, 31, 32, 33, 44}) {
+                const std::string s = std::string(len - tail.size(), 'a') + tail;
+                std::string cut = s.substr(len - m), flipped = cut, longer = cut + "x";
+                for (char &c : flipped)
+                    c = static_cast<char>(isalpha(static_cast<unsigned char>(c)) ? c ^ 0x20 : c);
+                const std::string hay = ended(s, '#');
+                const char *h = a.place_bytes(hay.data(), hay.size(), 40 - pad);
+                for (const std::string &needle : {cut, flipped, longer}) {
+                    const std::string bytes = ended(needle, '%');
+                    const char *nd = b.place_bytes(bytes.data(), bytes.size(), pad);
+                    for (size_t n : {needle.size(), needle.size() + 1, needle.size() + 30})
+                        ASSERT_EQ(stristrn(h, nd, n), reference::stristrn(h, nd, n))
+                            << name << " " << len << "+" << pad << " " << needle << " " << n;
+                }
+            }
+}
+
 // Candidates that fail only after hundreds of bytes, so that the linear
 // scan takes over and meets the terminator by the guard: the byte its right
 // part starts with is looked for a block at a time up to the last proven

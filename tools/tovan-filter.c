@@ -15,6 +15,8 @@
  * a literal run that every fitting line must hold, stristrn() finds the next
  * line holding it across the whole block and only that line is matched:
  * lines in between cannot fit, so they are only counted (for -n and -v).
+ * Where only the count or the first fit matters, a '*literal*' line is
+ * decided where the literal was found, unless trimming could cut it.
  */
 #define _GNU_SOURCE /* memrchr(), getopt_long(), fts */
 #include <errno.h>
@@ -184,6 +186,38 @@ static uintmax_t count_lines(const char *p, const char *end) {
     return count_newlines(p, end) + (end[-1] != '\n');
 }
 
+/* Whether chopspace() cuts a byte off a line's end (trailing) and whether
+ * it skips the byte at a line's start (leading), asked of the library itself
+ * once the locale is set: a line's text is then found without writing a
+ * terminator and measuring it again, and a found literal's two ends tell
+ * alone whether trimming leaves it whole. */
+static bool trailing_space[256], leading_space[256];
+
+static void learn_space(void) {
+    for (int b = 1; b < 256; ++b) {
+        char one[2] = {(char)b, '\0'};
+        leading_space[b] = _skipspace(one, "\r\n") == one + 1;
+        chopspace(one);
+        trailing_space[b] = one[0] == '\0';
+    }
+}
+
+/* What chopspace() leaves of the line [start, end), whose text ends at its
+ * first NUL if it has one: [returned, *text_end). */
+static char *trim(char *start, char *end, bool has_nul, char **text_end) {
+    if (has_nul) {
+        char *z = memchr(start, '\0', (size_t)(end - start));
+        if (z)
+            end = z;
+    }
+    while (end > start && trailing_space[(unsigned char)end[-1]])
+        --end;
+    while (start < end && leading_space[(unsigned char)*start])
+        ++start;
+    *text_end = end;
+    return start;
+}
+
 /* One input being filtered. */
 struct input {
     const char *name;
@@ -212,7 +246,7 @@ static void print_name(const struct settings *s, const char *name, char after) {
 }
 
 /* A line kept, its text of length bytes: counted, or printed as the
- * settings say. */
+ * settings say.  text may be NULL where the settings print no lines. */
 static void keep(struct input *in, const char *text, size_t length) {
     const struct settings *s = in->s;
     if (++in->kept == s->max_count)
@@ -246,41 +280,42 @@ static void keep(struct input *in, const char *text, size_t length) {
         in->done = true;
 }
 
-static bool fits(const struct settings *s, const char *text) {
-    for (size_t i = 0; i < s->pattern_count; ++i)
-        if (stripat(text, s->patterns[i].text) == 0)
-            return true;
-    return false;
-}
-
-/* Matches the line [start, end) as its own C string, trimmed as chopspace()
- * trims; *end (the next line's first byte) is borrowed for the terminator.
- * found, if not NULL, is where the search found by's literal, the first
- * place of it at or after the line's start. */
-static void one_line(struct input *in, char *start, char *end, bool known_unfit, const struct pattern *by,
-                     const char *found) {
-    ++in->number;
+/* Whether the text [text, end) fits any pattern, matched as a C string:
+ * *end is borrowed for its terminator. */
+static bool fits(const struct settings *s, char *text, char *end) {
     const char saved = *end;
     *end = '\0';
-    char *text = chopspace(start);
-    const size_t length = strlen(text);
+    bool fit = false;
+    for (size_t i = 0; i < s->pattern_count && !fit; ++i)
+        fit = stripat(text, s->patterns[i].text) == 0;
+    *end = saved;
+    return fit;
+}
+
+/* Matches the line [start, end), trimmed as chopspace() trims.  found, if
+ * not NULL, is where the search found by's literal, the first place of it
+ * at or after the line's start. */
+static void one_line(struct input *in, char *start, char *end, bool has_nul, bool known_unfit,
+                     const struct pattern *by, const char *found) {
+    ++in->number;
+    char *text_end;
+    char *text = trim(start, end, has_nul, &text_end);
     bool fit;
     if (known_unfit)
         fit = false;
-    else if (by && by->facts.contains_only && found >= text && found + by->facts.literal_length <= text + length)
+    else if (by && by->facts.contains_only && found >= text && found + by->facts.literal_length <= text_end)
         /* Within the text the first place found is the matcher's too. */
         fit = true;
     else
-        fit = fits(in->s, text);
+        fit = fits(in->s, text, text_end);
     if (fit != in->s->invert) {
-        keep(in, text, length);
+        keep(in, text, (size_t)(text_end - text));
         in->last_end = end;
     }
-    *end = saved;
 }
 
 /* Lines of [p, end) that hold no literal of any pattern, so fit none. */
-static void unfit_lines(struct input *in, char *p, char *end) {
+static void unfit_lines(struct input *in, char *p, char *end, bool has_nul) {
     const struct settings *s = in->s;
     if (!s->invert) {
         if (s->number)
@@ -298,7 +333,7 @@ static void unfit_lines(struct input *in, char *p, char *end) {
     while (p < end && !in->done) {
         char *nl = memchr(p, '\n', (size_t)(end - p));
         char *next = nl ? nl + 1 : end;
-        one_line(in, p, next, true, NULL, NULL);
+        one_line(in, p, next, has_nul, true, NULL, NULL);
         p = next;
     }
 }
@@ -343,6 +378,16 @@ static char *next_candidate(struct input *in, char *pos, char *lim, bool has_nul
     return pos + (best - pos);
 }
 
+/* Whether the literal found at q, in the line that ends at line_end (its
+ * newline, or the block's end), lies in the line's text whatever the line
+ * holds around it: its first byte stops the leading trim, its last the
+ * trailing one.  Then a '*literal*' line is decided without looking for
+ * where it starts.  A line with a NUL is left to one_line(). */
+static bool plainly_in_text(const struct pattern_facts *f, const char *q, const char *line_end, bool has_nul) {
+    return !has_nul && f->literal_length <= (size_t)(line_end - q) && !leading_space[(unsigned char)q[0]] &&
+           !trailing_space[(unsigned char)q[f->literal_length - 1]];
+}
+
 /* The complete lines [buf, lim) of an input; buf[lim] may be written while
  * the lines are matched and is restored. */
 static void block(struct input *in, char *buf, char *lim) {
@@ -355,28 +400,41 @@ static void block(struct input *in, char *buf, char *lim) {
     for (size_t i = 0; i < s->pattern_count; ++i)
         in->next[i] = NULL;
 
+    /* Kept lines are only counted, or only end the input. */
+    const bool silent = s->quiet || s->list || s->list_without || s->count;
+
     char *pos = buf;
     while (pos < lim && !in->done) {
         if (!s->prefilter) {
             char *nl = memchr(pos, '\n', (size_t)(lim - pos));
             char *next = nl ? nl + 1 : lim;
-            one_line(in, pos, next, false, NULL, NULL);
+            one_line(in, pos, next, has_nul, false, NULL, NULL);
             pos = next;
             continue;
         }
         const struct pattern *by = NULL;
         char *q = next_candidate(in, pos, lim, has_nul, &by);
         if (q == lim) {
-            unfit_lines(in, pos, lim);
+            unfit_lines(in, pos, lim, has_nul);
             break;
         }
-        char *start = memrchr(pos, '\n', (size_t)(q - pos));
-        start = start ? start + 1 : pos;
         char *nl = memchr(q, '\n', (size_t)(lim - q));
         char *end = nl ? nl + 1 : lim;
-        unfit_lines(in, pos, start);
-        if (!in->done)
-            one_line(in, start, end, false, by, q);
+        if (silent && !s->invert && by->facts.contains_only &&
+            plainly_in_text(&by->facts, q, nl ? nl : lim, has_nul)) {
+            /* The search alone has decided every line up to the end of q's. */
+            if (s->number)
+                in->number += count_newlines(pos, q);
+            ++in->number;
+            keep(in, NULL, 0);
+            in->last_end = end;
+        } else {
+            char *start = memrchr(pos, '\n', (size_t)(q - pos));
+            start = start ? start + 1 : pos;
+            unfit_lines(in, pos, start, has_nul);
+            if (!in->done)
+                one_line(in, start, end, has_nul, false, by, q);
+        }
         pos = end;
     }
     *lim = saved;
@@ -438,6 +496,8 @@ static void filter(int fd, const char *name, const struct settings *s, struct sc
             b->data = data;
             b->capacity = capacity;
         }
+        /* Read, not mapped: mapping a file cost more in page tables than
+         * the copy it saves (docs/performance.md). */
         ssize_t got = read(fd, b->data + length, b->capacity - length);
         if (got < 0 && errno == EINTR)
             continue;
@@ -730,6 +790,7 @@ int main(int argc, char **argv) {
     /* Case and whitespace follow LC_ALL / LC_CTYPE; a locale that is not
      * installed leaves the C locale, as other commands do, silently. */
     setlocale(LC_ALL, "");
+    learn_space();
 
     struct settings s = {0};
     struct pattern_list patterns = {NULL, 0};

@@ -76,6 +76,20 @@ TOVAN_OP unsigned lowest_lane(Mask m) { return static_cast<unsigned>(__builtin_c
 TOVAN_OP Mask from_lane(size_t k) { return ~Mask{0} << k; }
 TOVAN_OP Mask drop_lanes(Mask m, size_t k) { return m >> k; }
 
+// For the counts over the locale's case tables (table_counts-inl.hpp):
+// 32-bit values as bytes, those outside 0..255 as 0 or 255, in order (the
+// packs work within 16-byte halves, and the permute puts their words back);
+// and the sum of the 32 byte lanes.
+TOVAN_OP Block saturate32(Block a, Block b, Block c, Block d) {
+    const Block packed = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+TOVAN_OP unsigned sum_bytes(Block v) {
+    const Block quads = _mm256_sad_epu8(v, _mm256_setzero_si256());
+    const __m128i pair = _mm_add_epi64(_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1));
+    return static_cast<unsigned>(_mm_cvtsi128_si32(_mm_add_epi64(pair, _mm_unpackhi_epi64(pair, pair))));
+}
+
 }  // namespace avx2
 }  // namespace tovan
 TOVAN_AVX2_END

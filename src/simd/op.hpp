@@ -5,8 +5,9 @@
 // the locale's tables are read (byte_set.hpp, c_space.hpp).  Every target's
 // operations have the names and meanings below.  "all" is SSE2, AVX2,
 // AVX-512BW and NEON; "16-byte" is SSE2 and NEON, which serve the table
-// readers as well as the scans: AVX2 and AVX-512BW serve only the scans of
-// long strings, and have 23 of the 32.
+// readers as well as the scans: AVX2 serves the scans of long strings and
+// the counts over the case tables, and has 25 of the 32; AVX-512BW serves
+// only the scans of long strings, and has 23.
 //
 //   Block                  block_bytes byte lanes: 16, 32 for AVX2, 64 for
 //                          AVX-512BW
@@ -56,9 +57,10 @@
 //                          one of byte lanes, in order
 //   narrow32(a, b, c, d)   four blocks of 32-bit compare results as    16-byte
 //                          one of byte lanes, in order
-//   saturate32(a, b, c, d) four blocks of 32-bit values as bytes,       16-byte
-//                          those outside 0..255 as 0 or 255
-//   sum_bytes(v)           the sum of the sixteen byte lanes           16-byte
+//   saturate32(a, b, c, d) four blocks of 32-bit values as bytes,       16-byte,
+//                          those outside 0..255 as 0 or 255, in order  AVX2
+//   sum_bytes(v)           the sum of the byte lanes                   16-byte,
+//                                                                      AVX2
 #ifndef TOVAN_SRC_SIMD_OP_HPP
 #define TOVAN_SRC_SIMD_OP_HPP
 

@@ -50,6 +50,15 @@ check "-c counts"                0 '2'                              '' "$lines" 
 check "-c, none: 0 and status 1" 1 '0'                              '' "$lines" -- -c '*.pdf'
 check "-cv combined"             0 '1'                              '' "$lines" -- -cv 'report*'
 check "-n -v"                    0 '2:notes.md'                     '' "$lines" -- -n -v 'report*'
+# A line holding the literal of '*literal*' fits only where trimming leaves
+# the literal whole, whether or not the line is printed.
+check "-c, literal cut by the leading trim"  0 '1' '' ' x\ny x\n' -- -c '* x*'
+check "-c, literal cut by the trailing trim" 0 '1' '' 'x \nx y\n' -- -c '*x *'
+check "-c, literal cut by a trimmed CR"      1 '0' '' 'abc\r\n' -- -c "$(printf '*c\r*')"
+check "-c, cut, then whole on its line"      0 '1' '' ' x x\n' -- -c '* x*'
+check "-l, literal only in the trimmed part" 1 ''  '' ' x\nx \n' -- -l '* x*'
+check "-q, literal only in the trimmed part" 1 ''  '' ' x\nx \n' -- -q '* x*'
+check "-n, lines between kept lines counted" 0 '2:ab\n5:b' '' 'a\nab\nc\nd\nb\n' -- -n '*b*'
 check "? and leading whitespace" 0 'a b\na  \t b'                          '' 'a b\nab\na  \t b\n' -- 'a ?'
 check "last line without newline" 0 'tail'                          '' 'head\ntail' -- 't*'
 check "empty input"              1 ''                               '' '' -- '*'
@@ -213,6 +222,13 @@ else
     (set -f; "${filter[@]}" $args abc; echo "then:"; cat) < stdin.txt > ours.out 2>&1
     (set -f; grep -i -x $args abc; echo "then:"; cat) < stdin.txt > grep.out 2>&1
     cmp -s ours.out grep.out || fail "grep: $args leaves [$(cat ours.out)] to read, grep [$(cat grep.out)]"
+  done
+  # So it does where '*literal*' lines are counted from where the search
+  # found the literal.
+  for args in "-m1 -c" "-m2 -c" "-m2 -q"; do
+    (set -f; "${filter[@]}" $args '*abc*'; echo "then:"; cat) < stdin.txt > ours.out 2>&1
+    (set -f; grep -i -x $args '.*abc.*'; echo "then:"; cat) < stdin.txt > grep.out 2>&1
+    cmp -s ours.out grep.out || fail "grep: $args '*abc*' leaves [$(cat ours.out)] to read, grep [$(cat grep.out)]"
   done
   # -L, --files-without-match; -l and -L, the last counts; -q outranks both.
   side "grep: -L"                 abc abc  -L one.txt none.txt - missing.txt
