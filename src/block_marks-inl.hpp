@@ -3,7 +3,7 @@
 // set: written once over the block operations of simd/op.hpp, and built
 // once per target (hence -inl, and no include guard).  scan.hpp includes
 // it, through block_scans-inl.hpp, with TOVAN_TARGET naming the namespace
-// of that target's operations (sse2, avx2 or neon).
+// of that target's operations (sse2, avx2, avx512 or neon).
 //
 // One lane convention throughout: a test maps a block to a vector whose
 // zero lanes are the bytes it looks for.  The terminator is a zero byte
@@ -49,10 +49,13 @@ inline Block mark(const OutsideTest &t, Block v) {
     return or_(or_(eq(v, widen(t.m0)), eq(v, widen(t.m1))), eq(v, widen(t.m2)));
 }
 
+// The pair's bytes are ASCII, so m is from 0x80 up exactly where v is: with
+// High those lanes are made hits by m's own value, one operation where a
+// target has a signed byte maximum.
 template <bool High>
 inline Block mark(const PairOnly<High> &t, Block v) {
     const Block m = xor_(or_(v, widen(t.bit)), widen(t.both));
-    return High ? andnot(high(v), m) : m;
+    return High ? keep_low(m) : m;
 }
 
 // Zero at the members of a set; with Pair (the caller has asked pair()),

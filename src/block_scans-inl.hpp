@@ -3,18 +3,18 @@
 // written once over the block operations of simd/op.hpp and the marks of
 // block_marks-inl.hpp, and built once per target (hence -inl, and no
 // include guard).  scan.hpp includes it with TOVAN_TARGET naming the
-// namespace of that target's operations (sse2, avx2 or neon), and chooses
-// between the builds.
+// namespace of that target's operations (sse2, avx2, avx512 or neon), and
+// chooses between the builds.
 //
 // Every scan reads whole aligned blocks, from the one holding the first
 // byte to the one holding the terminator.  Such a block may hold bytes
 // after the terminator, but never lies in another page than it, so nothing
 // unmapped is touched (the C library's own string functions read the same
-// way); neither does an aligned group of four blocks, which cannot cross a
-// page either.  The memory checkers cannot tell that from a real overread:
-// these functions are exempt from ASan's and TSan's instrumentation
-// (TOVAN_BLOCK_READS), and under valgrind plain_loops_only() keeps callers
-// away from them.
+// way); neither does an aligned group of four blocks (64 to 256 bytes),
+// which cannot cross a page either.  The memory checkers cannot tell that
+// from a real overread: these functions are exempt from ASan's and TSan's
+// instrumentation (TOVAN_BLOCK_READS), and under valgrind
+// plain_loops_only() keeps callers away from them.
 #ifndef TOVAN_TARGET
 #error "TOVAN_TARGET names the instruction set to build for (see scan.hpp)"
 #endif
@@ -33,7 +33,8 @@ namespace tovan {
 namespace TOVAN_TARGET {
 
 // Past this many groups after the first group boundary a string counts as
-// long: worth asking whether the machine has AVX2, or deriving a set.
+// long: worth asking whether the machine has wider blocks, or deriving a
+// set.
 constexpr int near_groups = 4;
 
 // The offset of the first zero lane in four blocks, one of which has one:
@@ -65,8 +66,11 @@ TOVAN_OP size_t first_of_four(Block a, Block b, Block c, Block d) {
 }
 
 constexpr size_t group_bytes = 4 * block_bytes;
-static_assert(group_bytes <= 64 || (group_bytes == 128 && 2 * block_bytes * lane_bits <= 64),
-              "a group is 64 bytes, or two of them whose two blocks' masks fit a word");
+static_assert(4096 % group_bytes == 0, "an aligned group lies within a page");
+static_assert(group_bytes <= 64 || (group_bytes == 128 && 2 * block_bytes * lane_bits <= 64) ||
+                  block_bytes * lane_bits == 64,
+              "a group is 64 bytes; or two of them, whose two blocks' masks fit a word; or of blocks "
+              "whose masks are a word each");
 
 // The first marked byte in the group of four aligned blocks at p, or
 // nullptr: whether there is one is asked of the four blocks' minimum.
@@ -82,12 +86,13 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_group(const Block *p, const
 
 // Groups of four blocks from the 64-byte boundary s on, up to a marked byte
 // (test() marks the terminator).  Blocks wider than 16 bytes make groups
-// wider than 64: two blocks go first where s is not on a group boundary.
+// wider than 64, and the blocks up to the first group boundary go first:
+// two 32-byte ones in one word, or up to three 64-byte ones, each a word.
 template <class Test, unsigned Bits = block_bytes *lane_bits>
 TOVAN_BLOCK_READS inline const char *scan_groups(const char *s, Test test) {
     assert((reinterpret_cast<uintptr_t>(s) & 63) == 0);
     const Block *p = reinterpret_cast<const Block *>(s);
-    if constexpr (4 * Bits / lane_bits > 64) {
+    if constexpr (4 * Bits / lane_bits > 64 && 2 * Bits <= 64) {
         constexpr unsigned bits = Bits;
         if (reinterpret_cast<uintptr_t>(p) & (group_bytes - 1)) {
             const uint64_t ab = uint64_t{zeros(mark(test, load(p)))} | uint64_t{zeros(mark(test, load(p + 1)))}
@@ -96,6 +101,10 @@ TOVAN_BLOCK_READS inline const char *scan_groups(const char *s, Test test) {
                 return s + static_cast<size_t>(__builtin_ctzll(ab)) / lane_bits;
             p += 2;
         }
+    } else if constexpr (4 * Bits / lane_bits > 64) {
+        for (; reinterpret_cast<uintptr_t>(p) & (group_bytes - 1); ++p)
+            if (const Mask m = zeros(mark(test, load(p))))
+                return reinterpret_cast<const char *>(p) + lowest_lane(m);
     }
     for (;; p += 4)
         if (const char *at = scan_group(p, test))

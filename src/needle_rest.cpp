@@ -153,15 +153,19 @@ const char *find_needle_by_capital(const CaseTable &upper, LazyLower &lazy, cons
 using tovan::PairOnly;
 
 // The scans that filter candidates, 16 bytes at a time near the start and
-// with AVX2 once the haystack has proved long: whether the machine has it
-// is asked once the vector part of a call has passed its first few hundred
-// bytes, where a short haystack would pay the question and the switch for
-// little.
+// in the widest blocks the machine has (AVX-512BW, AVX2) once the haystack
+// has proved long: which it has is asked once the vector part of a call has
+// passed its first few hundred bytes, where a short haystack would pay the
+// question and the switch for little.  A wide scan_apart() looks back up to
+// a block less a byte before where it starts: it is only to be had from a
+// ScanWidth that asks, whose wide scans start past those first bytes, which
+// are the haystack's.
 class ScanWidth {
 public:
     explicit ScanWidth(const char *start) : from_(start + 512) {}
-    // For a call that has asked already (wide_scans()), and goes wide at once.
-    ScanWidth(const char *start, bool wide) : from_(start), asked_(true), wide_(wide) {}
+    // For a call that has asked already (wide_scans()), and goes wide at once:
+    // for scan_ahead(), which looks only ahead.
+    ScanWidth(const char *start, tovan::Width wide) : from_(start), asked_(true), wide_(wide) {}
 
     // tovan::vec::scan_ahead(), at the width of the moment.
     template <class First, class Second>
@@ -172,8 +176,12 @@ public:
                 return at;
             s = rest;
         }
+#if TOVAN_AVX512
+        if (wide() == tovan::Width::avx512)
+            return tovan::avx512::scan_ahead_long(s, first, second, ahead);
+#endif
 #if TOVAN_AVX2
-        if (wide())
+        if (wide() == tovan::Width::avx2)
             return tovan::avx2::scan_ahead_long(s, first, second, ahead);
 #endif
         return tovan::vec::scan_ahead(s, first, second, ahead);
@@ -189,8 +197,12 @@ public:
                 return nullptr;  // the terminator
             s = rest;
         }
+#if TOVAN_AVX512
+        if (wide() == tovan::Width::avx512)
+            return tovan::avx512::scan_apart<true>(s, first, second, k);
+#endif
 #if TOVAN_AVX2
-        if (wide())
+        if (wide() == tovan::Width::avx2)
             return tovan::avx2::scan_apart<true>(s, first, second, k);
 #endif
         return tovan::vec::scan_apart(s, first, second, k);
@@ -201,7 +213,7 @@ private:
     size_t narrow_blocks(const char *s) const {
         return asked_ || s >= from_ ? 0 : static_cast<size_t>(from_ - s) / tovan::vec::block_bytes + 1;
     }
-    bool wide() {
+    tovan::Width wide() {
         if (!asked_) {
             wide_ = tovan::wide_scans();
             asked_ = true;
@@ -210,7 +222,8 @@ private:
     }
 
     const char *from_;
-    bool asked_ = false, wide_ = false;
+    bool asked_ = false;
+    tovan::Width wide_ = tovan::Width::narrow;
 };
 
 // The bytes one filter of find_needle_by_pairs() passes: those that read
@@ -464,11 +477,14 @@ const char *find_needle_vector(const CaseTable &upper, LazyLower &lazy, const ch
         return find_needle_by_capital(upper, lazy, haystack, needle, n);
     const int want = upper(*needle), other = lower(needle[k]);
     // The two counts of usual_pair() are most of what a short search pays
-    // before it scans: worth the question of AVX2 at once.
-    const bool wide = tovan::wide_scans();
+    // before it scans: worth the question of the widest blocks at once.  The
+    // counts are AVX2's, which a machine with AVX-512 has too.
+    const tovan::Width wide = tovan::wide_scans();
+    const bool counts_wide = wide != tovan::Width::narrow;
     Pair p0, p1;
     if (k <= 16 && want > 0 && want < 128 && other > 0 && other < 128 &&
-        tovan::usual_pair(upper, want, p0.bit, wide) && tovan::usual_pair(lower, other, p1.bit, wide)) {
+        tovan::usual_pair(upper, want, p0.bit, counts_wide) &&
+        tovan::usual_pair(lower, other, p1.bit, counts_wide)) {
         p0.both = static_cast<unsigned>(want) | p0.bit;
         p1.both = static_cast<unsigned>(other) | p1.bit;
         Candidates candidates(upper, lower, needle, n, haystack);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Which instruction sets this build has block operations for: SSE2 on
-// x86-64, with AVX2 beside it where glibc can say whether the machine has
-// it; ASIMD on arm64; none elsewhere.  Macros only, each 0 or 1.
+// x86-64, with AVX2 and AVX-512BW beside it where glibc can say whether the
+// machine has them; ASIMD on arm64; none elsewhere.  Macros only, each 0 or
+// 1.
 #ifndef TOVAN_SRC_SIMD_TARGETS_HPP
 #define TOVAN_SRC_SIMD_TARGETS_HPP
 
@@ -38,6 +39,12 @@
 #endif
 #ifndef TOVAN_AVX2
 #define TOVAN_AVX2 0
+#endif
+// AVX-512BW likewise, on x86-64 alone: its 64-lane masks are 64-bit words.
+#if TOVAN_AVX2 && defined(__x86_64__)
+#define TOVAN_AVX512 1
+#else
+#define TOVAN_AVX512 0
 #endif
 
 #endif

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The vector paths a call may take: the 16-byte operations of this build's
-// instruction set (namespace vec), AVX2's beside them where the machine has
-// it, and the one decision of when a call must leave them for the plain
-// loops.
+// instruction set (namespace vec), AVX2's and AVX-512BW's beside them where
+// the machine has them, and the one decision of when a call must leave them
+// for the plain loops.
 #ifndef TOVAN_SRC_VECTOR_PATHS_HPP
 #define TOVAN_SRC_VECTOR_PATHS_HPP
 
@@ -25,11 +25,18 @@ namespace vec = neon;
 #include "simd/avx2.hpp"
 #include "x86_features.hpp"
 #endif
+#if TOVAN_AVX512
+#include "simd/avx512.hpp"
+#endif
 
-// TOVAN_FORCE_SSE2 (test builds) never takes AVX2, so that an AVX2 machine
-// tests the SSE2 paths too.
+// The test builds that stop short of the widest: TOVAN_FORCE_SSE2 never
+// takes AVX2 or AVX-512, TOVAN_FORCE_AVX2 never AVX-512, so that a machine
+// with AVX-512 tests the narrower paths too.
 #ifndef TOVAN_FORCE_SSE2
 #define TOVAN_FORCE_SSE2 0
+#endif
+#ifndef TOVAN_FORCE_AVX2
+#define TOVAN_FORCE_AVX2 0
 #endif
 
 #if !TOVAN_FORCE_PLAIN
@@ -51,15 +58,26 @@ inline bool plain_loops_only() {
 #endif
 }
 
-// True when this machine has AVX2 and the build may take it: asked once a
-// scan has proved long, where the question costs little beside the scan
-// (docs/performance.md), and never kept.
-inline bool wide_scans() {
-#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
-    return CPU_FEATURE_ACTIVE(AVX2);
+// The widest blocks a long scan may take.
+enum class Width { narrow, avx2, avx512 };
+
+// The widest up to `widest` that this machine has and the build may take:
+// asked once a scan has proved long, where the question costs little beside
+// the scan (docs/performance.md), and never kept.  glibc calls AVX-512BW
+// active only where the system also saves its registers.  A machine said to
+// have AVX-512 has AVX2 too, whose code a caller may take for other work.
+inline Width wide_scans(Width widest = Width::avx512) {
+#if TOVAN_AVX512 && !TOVAN_FORCE_SSE2 && !TOVAN_FORCE_AVX2
+    if (widest == Width::avx512 && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX2))
+        return Width::avx512;
 #else
-    return false;
+    static_cast<void>(widest);
 #endif
+#if TOVAN_AVX2 && !TOVAN_FORCE_SSE2
+    if (CPU_FEATURE_ACTIVE(AVX2))
+        return Width::avx2;
+#endif
+    return Width::narrow;
 }
 
 }  // namespace tovan

@@ -61,9 +61,10 @@ TEST_P(GuardInLocale, Search) {
         }
 }
 
-// Strings long enough for the scans that go on in 32-byte blocks, four at a
-// time from a 128-byte boundary (with AVX2) or in groups of 64 bytes, with
-// the terminator at every place of such a group.
+// Strings long enough for the scans that go on in 64-byte blocks, four at a
+// time from a 256-byte boundary (with AVX-512), in 32-byte blocks from a
+// 128-byte one (with AVX2) or in groups of 64 bytes, with the terminator at
+// every place of such a group.
 TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
     support::GuardedPage a, b;
     const std::string long_needle = std::string(15, 'a') + " Q";  // the last 17 bytes
@@ -74,7 +75,7 @@ TEST(Guard, LongScansEndAnywhereInTheirBlocks) {
         std::string blanks(len, ' ');
         for (size_t i = 0; i < len; i += 5)
             blanks[i] = '\t';
-        for (size_t pad = 0; pad < 128; ++pad) {
+        for (size_t pad = 0; pad < 256; ++pad) {
             const char *h = a.place(s.c_str(), pad);
             ASSERT_EQ(strichr(h, 'q'), h + len - 1) << len << "+" << pad;
             ASSERT_EQ(strichr(h, 'z'), nullptr) << len << "+" << pad;
@@ -270,7 +271,9 @@ TEST(Guard, TablesThatMapTheTerminatorEndEveryScanAtIt) {
 // scan may count a lane past the terminator, the first lane of its block
 // included, where the mask of the lanes before it is empty.  The string
 // starts on a 64-byte boundary and is long enough for the vector scans;
-// 128 lengths cover each lane of the 16-, 32- and 64-byte blocks twice.
+// 128 lengths cover each lane of the 16-, 32- and 64-byte blocks twice, and
+// 256 more past the search's first 512 bytes, where it takes its widest
+// blocks, every place of a 256-byte group.
 TEST_P(GuardInLocale, NoScanTakesALaneAfterTheTerminator) {
     const char *const name = locale();
     // Answers for every search below: a case pair, a Latin-9 pair that the
@@ -279,7 +282,7 @@ TEST_P(GuardInLocale, NoScanTakesALaneAfterTheTerminator) {
                                 "bqz \t\xC9"
                                 "B Qz\n\xE9 b";
     alignas(64) static char buf[1024];
-    for (size_t len = 256; len < 384; ++len) {
+    for (size_t len = 256; len < 832; len = len == 383 ? 576 : len + 1) {
         for (const char fill : {'x', ' '}) {
             memset(buf, fill, len);
             buf[len] = '\0';

@@ -49,6 +49,8 @@ TOVAN_OP Block xor_(Block a, Block b) { return _mm256_xor_si256(a, b); }
 TOVAN_OP Block sub(Block a, Block b) { return _mm256_sub_epi8(a, b); }
 
 TOVAN_OP Block high(Block v) { return _mm256_cmpgt_epi8(_mm256_setzero_si256(), v); }
+// The lanes from 0x80 up are the negative ones.
+TOVAN_OP Block keep_low(Block v) { return _mm256_max_epi8(v, _mm256_setzero_si256()); }
 
 TOVAN_OP Block within(Block v, unsigned char lo, unsigned n) {
     return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + static_cast<int>(n))),

@@ -46,6 +46,8 @@ TOVAN_OP Block xor_(Block a, Block b) { return veorq_u8(a, b); }
 TOVAN_OP Block sub(Block a, Block b) { return vsubq_u8(a, b); }
 
 TOVAN_OP Block high(Block v) { return vcltzq_s8(vreinterpretq_s8_u8(v)); }
+// The lanes from 0x80 up are the negative ones.
+TOVAN_OP Block keep_low(Block v) { return vreinterpretq_u8_s8(vmaxq_s8(vreinterpretq_s8_u8(v), vdupq_n_s8(0))); }
 
 // ASIMD compares unsigned bytes: one subtraction moves the range to 0..n-1.
 TOVAN_OP Block within(Block v, unsigned char lo, unsigned n) {

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The block operations: one vocabulary, spelt for each instruction set in a
-// namespace of its own (sse2.hpp, avx2.hpp, neon.hpp), over which the scans
-// are written (block_marks-inl.hpp, block_scans-inl.hpp) and the locale's
-// tables are read (byte_set.hpp, c_space.hpp).  Every target's operations
-// have the names and meanings below.  "all" is SSE2, AVX2 and NEON;
-// "16-byte" is SSE2 and NEON, which serve the table readers as well as the
-// scans: AVX2 serves the scans of long strings and the counts over the case
-// tables, and has 24 of the 31.
+// namespace of its own (sse2.hpp, avx2.hpp, avx512.hpp, neon.hpp), over
+// which the scans are written (block_marks-inl.hpp, block_scans-inl.hpp) and
+// the locale's tables are read (byte_set.hpp, c_space.hpp).  Every target's
+// operations have the names and meanings below.  "all" is SSE2, AVX2,
+// AVX-512BW and NEON; "16-byte" is SSE2 and NEON, which serve the table
+// readers as well as the scans: AVX2 serves the scans of long strings and
+// the counts over the case tables, and has 25 of the 32; AVX-512BW serves
+// only the scans of long strings, and has 23.
 //
-//   Block                  block_bytes byte lanes: 16, or 32 for AVX2
+//   Block                  block_bytes byte lanes: 16, 32 for AVX2, 64 for
+//                          AVX-512BW
 //   Mask                   a set of a block's lanes, lane_bits bits a lane
 //                          (1, or 4 for NEON), lane 0 lowest; a lane's bits
 //                          are all set or all clear
@@ -30,6 +32,7 @@
 //   andnot(a, b)           ~a & b                                      all
 //   sub(a, b)              a - b, wrapping                             all
 //   high(v)                v >= 0x80                                   all
+//   keep_low(v)            v, with its lanes from 0x80 up made 0       all
 //   within(v, lo, n)       lo <= v < lo + n, for n up to 128           all
 //   shift_in(v, next)      lanes 1 and up of v, then lane 0 of next    all
 //                          (no scan uses it at present)
@@ -54,9 +57,10 @@
 //                          one of byte lanes, in order
 //   narrow32(a, b, c, d)   four blocks of 32-bit compare results as    16-byte
 //                          one of byte lanes, in order
-//   saturate32(a, b, c, d) four blocks of 32-bit values as bytes,       all
-//                          those outside 0..255 as 0 or 255, in order
-//   sum_bytes(v)           the sum of the byte lanes                   all
+//   saturate32(a, b, c, d) four blocks of 32-bit values as bytes,       16-byte,
+//                          those outside 0..255 as 0 or 255, in order  AVX2
+//   sum_bytes(v)           the sum of the byte lanes                   16-byte,
+//                                                                      AVX2
 #ifndef TOVAN_SRC_SIMD_OP_HPP
 #define TOVAN_SRC_SIMD_OP_HPP
 

@@ -39,6 +39,8 @@ TOVAN_OP Block sub(Block a, Block b) { return _mm_sub_epi8(a, b); }
 
 // 0xFF at the bytes from 0x80 up.
 TOVAN_OP Block high(Block v) { return _mm_cmplt_epi8(v, _mm_setzero_si128()); }
+// v, its lanes from 0x80 up made 0 (SSE2 has no signed byte maximum).
+TOVAN_OP Block keep_low(Block v) { return _mm_andnot_si128(high(v), v); }
 
 // 0xFF at the bytes lo to lo + n - 1 (n at most 128).  SSE2 compares signed
 // bytes only: the range is moved to start at -128, below -128 + n.
