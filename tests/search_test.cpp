@@ -336,7 +336,7 @@ TEST_P(SearchInLocale, LongStringsAgreeWithThePlainLoops) {
 // and as the second, hundreds of bytes before the end.  The needle bytes are those with extra members in
 // some test locale.
 TEST_P(SearchInLocale, EveryByteHundredsOfBytesInIsWhatTheTablesSay) {
-    static const char heads[] = "aAcCiIqQxXkK";
+    static const char heads[] = "aAcCiIqQxXkKyYmM";
     const char *const name = locale();
     for (int c = 1; c < 256; ++c) {
         const std::string dots(300, '.');
