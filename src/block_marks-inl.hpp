@@ -49,9 +49,12 @@ inline Block mark(const OutsideTest &t, Block v) {
     return or_(or_(eq(v, widen(t.m0)), eq(v, widen(t.m1))), eq(v, widen(t.m2)));
 }
 
-// The pair's bytes are ASCII, so m is from 0x80 up exactly where v is: with
-// High those lanes are made hits by m's own value, one operation where a
-// target has a signed byte maximum.
+// With High every byte from 0x80 up must be a hit.  Where the pair's bytes
+// are ASCII, m is from 0x80 up exactly where v is, so those lanes are made
+// hits by m's own value, one operation where a target has a signed byte
+// maximum.  A pair from 0x80 up (É and é, as the tables give it) is the
+// whole of its set, so only its members need to pass: m is 0 at them, and
+// the other lanes this makes hits are candidates the caller turns down.
 template <bool High>
 inline Block mark(const PairOnly<High> &t, Block v) {
     const Block m = xor_(or_(v, widen(t.bit)), widen(t.both));

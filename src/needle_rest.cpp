@@ -227,8 +227,8 @@ private:
 };
 
 // The bytes one filter of find_needle_by_pairs() passes: those that read
-// `both` with `bit` set, a letter and its capital as ASCII has them, or a
-// single byte (bit 0).
+// `both` with `bit` set, two bytes one bit apart (an ASCII letter and its
+// capital, or a pair the tables give), or a single byte (bit 0).
 struct Pair {
     unsigned bit, both;
 };
