@@ -28,17 +28,25 @@ inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, si
     return true;
 }
 
-// same_prefix(), telling on failure how many bytes it compared.
-inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n, size_t &compared) {
-    for (size_t i = 0; i < n; ++i) {
+// The comparison of same_prefix() from byte i up to byte end: 1 when it
+// meets a terminator with the bytes agreeing, 0 when they differ (compared
+// then counts the bytes up to the one that differs), -1 when it reaches end.
+inline int same_between(const CaseTable &lower, const char *a, const char *b, size_t i, size_t end,
+                        size_t &compared) {
+    for (; i < end; ++i) {
         if (lower(a[i]) != lower(b[i])) {
             compared = i + 1;
-            return false;
+            return 0;
         }
         if (!a[i] || !b[i])
-            return true;
+            return 1;
     }
-    return true;
+    return -1;
+}
+
+// same_prefix(), telling on failure how many bytes it compared.
+inline bool same_prefix(const CaseTable &lower, const char *a, const char *b, size_t n, size_t &compared) {
+    return same_between(lower, a, b, 0, n, compared) != 0;
 }
 
 #if TOVAN_VECTORS && defined(__GLIBC__)
@@ -58,15 +66,8 @@ TOVAN_BLOCK_READS inline bool same_prefix_blocks(const CaseTable &lower, const c
     // Most candidates that fail do so within their first bytes: those go
     // one by one, as a block costs more than a few look-ups, and the blocks
     // then start over from the first byte.
-    const size_t head = n < 4 ? n : 4;
-    for (size_t i = 0; i < head; ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            compared = i + 1;
-            return false;
-        }
-        if (!a[i] || !b[i])
-            return true;
-    }
+    if (const int decided = same_between(lower, a, b, 0, n < 4 ? n : 4, compared); decided >= 0)
+        return decided != 0;
     size_t i = 0;
     for (; n - i >= block_bytes && (reinterpret_cast<uintptr_t>(a + i) & (page - 1)) <= page - block_bytes &&
            (reinterpret_cast<uintptr_t>(b + i) & (page - 1)) <= page - block_bytes;
@@ -87,15 +88,7 @@ TOVAN_BLOCK_READS inline bool same_prefix_blocks(const CaseTable &lower, const c
         if (ends)
             return true;
     }
-    for (; i < n; ++i) {
-        if (lower(a[i]) != lower(b[i])) {
-            compared = i + 1;
-            return false;
-        }
-        if (!a[i] || !b[i])
-            return true;
-    }
-    return true;
+    return same_between(lower, a, b, i, n, compared) != 0;
 }
 #endif
 
