@@ -26,6 +26,7 @@
 #include "block_marks-inl.hpp"
 #include "block_reads.hpp"
 #include "byte_tests.hpp"
+#include "group_hits.hpp"
 #include "simd/op.hpp"
 #include "vector_paths.hpp"
 
@@ -167,11 +168,13 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_blocks(const char *s, Test 
 // has proved long, in wide blocks) has no such limit, and from each group
 // boundary on tests four blocks a step where none holds the terminator:
 // they share a page, and the bytes ahead of the last reach into the next
-// block, which the string reaches too.
+// block, which the string reaches too.  A group's hits are all kept in
+// *held, and the first handed back.
 template <bool Long = false, class First, class Second>
 TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const First &first, const Second &second,
                                                            size_t ahead, size_t blocks = SIZE_MAX,
-                                                           const char **rest = nullptr) {
+                                                           const char **rest = nullptr,
+                                                           GroupHits *held = nullptr) {
     assert(ahead <= 16 && ahead <= block_bytes);
     const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
     const Block *p = reinterpret_cast<const Block *>(s - off);
@@ -191,8 +194,11 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const 
                         continue;
                     }
                     // Each lane of the four is tested in full: no need to
-                    // test the blocks again one at a time.
-                    return reinterpret_cast<const char *>(p) + first_of_four(ta, tb, tc, td);
+                    // test the blocks again one at a time, nor the group
+                    // again at its next hit.
+                    static_assert(lane_bits == 1, "a lane a bit, as GroupHits counts");
+                    return held->take(reinterpret_cast<const char *>(p), block_bytes, zeros(ta), zeros(tb),
+                                      zeros(tc), zeros(td));
                 }
             }
         }
@@ -220,8 +226,8 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const 
 // the wide scans are called from code built without their instruction set.
 template <class First, class Second>
 TOVAN_BLOCK_READS const char *scan_ahead_long(const char *s, const First &first, const Second &second,
-                                              size_t ahead) {
-    return scan_ahead<true>(s, first, second, ahead);
+                                              size_t ahead, GroupHits &held) {
+    return scan_ahead<true>(s, first, second, ahead, SIZE_MAX, nullptr, &held);
 }
 
 template <bool Outside, bool Pair>

@@ -23,6 +23,7 @@
 #include "byte_set.hpp"
 #include "byte_tests.hpp"
 #include "capital.hpp"
+#include "group_hits.hpp"
 #include "locale_tables.hpp"
 #include "prefix.hpp"
 #include "scan.hpp"
@@ -167,9 +168,20 @@ public:
     // for scan_ahead(), which looks only ahead.
     ScanWidth(const char *start, tovan::Width wide) : from_(start), asked_(true), wide_(wide) {}
 
-    // tovan::vec::scan_ahead(), at the width of the moment.
+    // tovan::vec::scan_ahead(), at the width of the moment.  The wide scans
+    // hand back a group's hits one by one, from s on; they stay good when the caller changes its tests (the Sample, the
+    // question of bytes from 0x80 up), as every test the search takes
+    // passes every occurrence of the needle.
     template <class First, class Second>
     const char *scan_ahead(const char *s, const First &first, const Second &second, size_t ahead) {
+        if (held_.held()) {
+            while (const char *at = held_.next())
+                if (at >= s)
+                    return at;
+            if (s < held_.end())
+                s = held_.end();
+            held_.drop();
+        }
         if (const size_t blocks = narrow_blocks(s)) {
             const char *rest = nullptr;
             if (const char *at = tovan::vec::scan_ahead(s, first, second, ahead, blocks, &rest))
@@ -178,11 +190,11 @@ public:
         }
 #if TOVAN_AVX512
         if (wide() == tovan::Width::avx512)
-            return tovan::avx512::scan_ahead_long(s, first, second, ahead);
+            return tovan::avx512::scan_ahead_long(s, first, second, ahead, held_);
 #endif
 #if TOVAN_AVX2
         if (wide() == tovan::Width::avx2)
-            return tovan::avx2::scan_ahead_long(s, first, second, ahead);
+            return tovan::avx2::scan_ahead_long(s, first, second, ahead, held_);
 #endif
         return tovan::vec::scan_ahead(s, first, second, ahead);
     }
@@ -224,6 +236,7 @@ private:
     const char *from_;
     bool asked_ = false;
     tovan::Width wide_ = tovan::Width::narrow;
+    tovan::GroupHits held_;
 };
 
 // The bytes one filter of find_needle_by_pairs() passes: those that read
