@@ -251,8 +251,10 @@ struct Pair {
 enum class High { unasked, kept, dropped };
 
 // A second filter byte that passes this many failed candidates within
-// sample_bytes (more than one a KiB) is looked into, over as many more.
-constexpr unsigned sample_candidates = 32;
+// sample_bytes (one in 4 KiB or more) is looked into, over as many more:
+// a few are enough to tell a byte that recurs with the phrase from one
+// that does not, and a choice that proves wrong is sampled again as soon.
+constexpr unsigned sample_candidates = 8;
 constexpr size_t sample_bytes = 32768;
 
 // What the pair scan has met at its failed candidates: how often each of
