@@ -169,9 +169,10 @@ public:
     ScanWidth(const char *start, tovan::Width wide) : from_(start), asked_(true), wide_(wide) {}
 
     // tovan::vec::scan_ahead(), at the width of the moment.  The wide scans
-    // hand back a group's hits one by one, from s on; they stay good when the caller changes its tests (the Sample, the
-    // question of bytes from 0x80 up), as every test the search takes
-    // passes every occurrence of the needle.
+    // hand back a group's hits one by one, from s on; they stay good when
+    // the caller changes its tests (the Sample, the question of bytes from
+    // 0x80 up), as every test the search takes passes every occurrence of
+    // the needle.
     template <class First, class Second>
     const char *scan_ahead(const char *s, const First &first, const Second &second, size_t ahead) {
         if (held_.held()) {
