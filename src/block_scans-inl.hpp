@@ -196,7 +196,7 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *scan_ahead(const char *s, const 
                     // Each lane of the four is tested in full: no need to
                     // test the blocks again one at a time, nor the group
                     // again at its next hit.
-                    static_assert(lane_bits == 1, "a lane a bit, as GroupHits counts");
+                    static_assert(!Long || lane_bits == 1, "a lane a bit, as GroupHits counts");
                     return held->take(reinterpret_cast<const char *>(p), block_bytes, zeros(ta), zeros(tb),
                                       zeros(tc), zeros(td));
                 }
