@@ -66,7 +66,8 @@ TOVAN_BLOCK_READS inline bool same_prefix_blocks(const CaseTable &lower, const c
     // Most candidates that fail do so within their first bytes: those go
     // one by one, as a block costs more than a few look-ups, and the blocks
     // then start over from the first byte.
-    if (const int decided = same_between(lower, a, b, 0, n < 4 ? n : 4, compared); decided >= 0)
+    const size_t head = n < 4 ? n : 4;
+    if (const int decided = same_between(lower, a, b, 0, head, compared); decided >= 0)
         return decided != 0;
     size_t i = 0;
     for (; n - i >= block_bytes && (reinterpret_cast<uintptr_t>(a + i) & (page - 1)) <= page - block_bytes &&
@@ -88,7 +89,8 @@ TOVAN_BLOCK_READS inline bool same_prefix_blocks(const CaseTable &lower, const c
         if (ends)
             return true;
     }
-    return same_between(lower, a, b, i, n, compared) != 0;
+    // Without a block, the bytes after the head are all that is left.
+    return same_between(lower, a, b, i ? i : head, n, compared) != 0;
 }
 #endif
 
