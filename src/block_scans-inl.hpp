@@ -124,6 +124,25 @@ TOVAN_BLOCK_READS TOVAN_SCAN_INLINE const char *end_nearby(const char *s) {
     return next ? reinterpret_cast<const char *>(p + 1) + lowest_lane(next) : nullptr;
 }
 
+// Whether the string from s ends within the aligned block that holds s or
+// the four after it (past 64 bytes on, as a block holds 16 or more).  Once
+// the first holds no terminator the string reaches the next; the four are
+// read at once where they share its page, else one by one, each only when
+// the one before holds no terminator.
+TOVAN_BLOCK_READS TOVAN_SCAN_INLINE bool ends_within_five(const char *s) {
+    constexpr uintptr_t page = 4096;
+    const uintptr_t off = reinterpret_cast<uintptr_t>(s) & (block_bytes - 1);
+    const Block *p = reinterpret_cast<const Block *>(s - off);
+    if (TOVAN_LATER(drop_lanes(zeros(load(p)), off)))
+        return true;
+    if ((reinterpret_cast<uintptr_t>(p + 1) & (page - 1)) <= page - 4 * block_bytes)
+        return any_zero(min(min(load(p + 1), load(p + 2)), min(load(p + 3), load(p + 4))));
+    for (int i = 1; i <= 4; ++i)
+        if (any_zero(load(p + i)))
+            return true;
+    return false;
+}
+
 // The first byte at or after s that test() marks, within the blocks up to
 // near_groups groups past the first group boundary; nullptr past them, with
 // `far` set to the boundary to go on from.

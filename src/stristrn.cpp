@@ -3,9 +3,10 @@
 // over n bytes as strncasecmp() compares them.
 //
 //   stristrn(haystack, needle, n)
-//     find_needle()              needle.hpp       first 64 bytes: to_candidate()
-//                                                 (capital.hpp), same_prefix()
-//                                                 (prefix.hpp)
+//     find_needle()              needle.hpp       first_loop(): 16 bytes, or 64
+//                                                 where the haystack ends near;
+//                                                 to_candidate() (capital.hpp),
+//                                                 same_prefix() (prefix.hpp)
 //       find_needle_rest()       needle_rest.cpp  the rest, or a candidate that
 //                                                 agrees far (its map at its top)
 //         find_needle_vector()                    two filter bytes, scan.hpp
